@@ -1,0 +1,20 @@
+#pragma once
+// Decoding bytes of a named character set into Unicode and encoding back.
+// The GBK family (GBK, CP936, GB2312) is extended by GB18030: characters GBK
+// cannot hold are written, and read back, as their GB18030 sequences, while
+// every GBK character keeps its CP936 bytes. Invalid input never fails a whole
+// conversion: each bad sequence becomes one U+FFFD.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumiq {
+
+// nullopt when the character set is unknown. A leading UTF-8 byte-order mark is dropped.
+std::optional<std::u32string> DecodeCharset(std::string_view bytes, std::string_view charset);
+
+// nullopt when the character set is unknown. A character the set cannot hold
+// becomes U+FFFD in that set, or "?" where the set has no U+FFFD either.
+std::optional<std::string> EncodeCharset(std::u32string_view text, std::string_view charset);
+
+}  // namespace lumiq

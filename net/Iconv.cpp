@@ -1,0 +1,32 @@
+#include "net/Iconv.h"
+
+#include <cerrno>
+
+namespace lumiq {
+
+Iconv::Iconv(const char* toCharset, const char* fromCharset) : handle_(iconv_open(toCharset, fromCharset)) {}
+
+Iconv::~Iconv() {
+  if (Valid()) iconv_close(handle_);
+}
+
+Iconv::Stop Iconv::Convert(const char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft) {
+  char* input = const_cast<char*>(in);  // iconv's signature predates const
+  std::size_t result = iconv(handle_, &input, &inLeft, &out, &outLeft);
+  in = input;
+  if (result != static_cast<std::size_t>(-1)) return Stop::Done;
+  switch (errno) {
+    case EILSEQ: return Stop::InvalidInput;
+    case EINVAL: return Stop::IncompleteInput;
+    default: return Stop::OutputFull;
+  }
+}
+
+Iconv::Stop Iconv::Flush(char*& out, std::size_t& outLeft) {
+  if (iconv(handle_, nullptr, nullptr, &out, &outLeft) != static_cast<std::size_t>(-1)) return Stop::Done;
+  return errno == E2BIG ? Stop::OutputFull : Stop::Done;
+}
+
+void Iconv::Reset() { iconv(handle_, nullptr, nullptr, nullptr, nullptr); }
+
+}  // namespace lumiq

@@ -1,0 +1,31 @@
+#pragma once
+// RAII over one iconv conversion descriptor.
+#include <iconv.h>
+
+#include <cstddef>
+
+namespace lumiq {
+
+class Iconv final {
+ public:
+  enum class Stop { Done, InvalidInput, IncompleteInput, OutputFull };
+
+  Iconv(const char* toCharset, const char* fromCharset);
+  ~Iconv();
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+
+  bool Valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts from `in` into `out`, advancing both, until the input ends or a
+  // stop condition is met.
+  Stop Convert(const char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft);
+  // Writes what a stateful encoding needs to return to its initial state.
+  Stop Flush(char*& out, std::size_t& outLeft);
+  void Reset();
+
+ private:
+  iconv_t handle_;
+};
+
+}  // namespace lumiq
