@@ -58,8 +58,6 @@ std::optional<std::u32string> DecodeCharset(std::string_view bytes, std::string_
   std::unique_ptr<Iconv> fallback;
   if (!names.fallback.empty()) fallback = std::make_unique<Iconv>(kUtf32, names.fallback.c_str());
 
-  if (names.utf8 && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-
   std::u32string text(bytes.size() + 1, U'\0');  // never more characters than bytes
   const char* in = bytes.data();
   std::size_t inLeft = bytes.size();

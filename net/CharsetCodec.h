@@ -10,7 +10,7 @@
 
 namespace lumiq {
 
-// nullopt when the character set is unknown. A leading UTF-8 byte-order mark is dropped.
+// nullopt when the character set is unknown.
 std::optional<std::u32string> DecodeCharset(std::string_view bytes, std::string_view charset);
 
 // nullopt when the character set is unknown. A character the set cannot hold

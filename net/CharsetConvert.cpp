@@ -1,6 +1,7 @@
 #include "net/CharsetConvert.h"
 
 #include "net/CharsetCodec.h"
+#include "net/TextSearch.h"
 
 namespace lumiq {
 namespace {
@@ -26,6 +27,9 @@ ByteSet CharsetConvert(const ByteSet& data, Text* fromCharset, Text* toCharset, 
   if (data.empty()) return {};
 
   std::string_view input(reinterpret_cast<const char*>(data.data()), data.size());
+  // A leading byte-order mark is dropped when reading UTF-8, as a text stream does.
+  Text fromLower = ToLowerAscii(from);
+  if ((fromLower == "utf-8" || fromLower == "utf8") && input.starts_with("\xEF\xBB\xBF")) input.remove_prefix(3);
   std::string converted = Convert(input, from, to);
   std::size_t skip = skipBytes && *skipBytes > 0 ? static_cast<std::size_t>(*skipBytes) : 0;
   if (skip >= converted.size()) return {};

@@ -112,6 +112,8 @@ TEST(GbkUtf8Boundary, TextsEndAtTheirFirstNul) {
   EXPECT_EQ(Utf8ToGbk(std::string("\xE4\xB8\xAD\0x", 5)), "\xD6\xD0");
   EXPECT_EQ(GbkToUtf8(std::string("\xD6\xD0\0x", 4)), "\xE4\xB8\xAD");
   EXPECT_EQ(Utf8ToGbk(""), "");
+  // Only the stream conversion drops a leading byte-order mark; the boundary keeps every character.
+  EXPECT_EQ(GbkToUtf8(Utf8ToGbk("\xEF\xBB\xBFx")), "\xEF\xBB\xBFx");
 }
 
 }  // namespace
