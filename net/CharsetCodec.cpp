@@ -4,7 +4,9 @@
 #include <cstring>
 #include <memory>
 
+#include "net/GbkCodec.h"
 #include "net/Iconv.h"
+#include "net/Utf8.h"
 
 namespace lumiq {
 namespace {
@@ -12,154 +14,164 @@ namespace {
 constexpr const char* kUtf32 = std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
 constexpr char32_t kReplacement = 0xFFFD;
 
-struct CharsetNames {
-  std::string primary;
-  std::string fallback;  // tried for one character where the primary fails
-  bool utf8 = false;
+enum class Family { Utf8, Gbk, Other };
+
+struct Charset {
+  Family family = Family::Other;
+  std::string iconvName;
 };
 
-std::string Upper(std::string_view name) {
+Charset Resolve(std::string_view name) {
   std::string upper(name);
   for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  return upper;
+  if (upper == "GBK" || upper == "CP936" || upper == "GB2312" || upper == "X-GBK" || upper == "936")
+    return {Family::Gbk, "GBK"};
+  if (upper == "UTF-8" || upper == "UTF8") return {Family::Utf8, "UTF-8"};
+  if (upper == "UNICODE") return {Family::Other, "UTF-16LE"};
+  return {Family::Other, upper};
 }
 
-CharsetNames Resolve(std::string_view charset) {
-  std::string name = Upper(charset);
-  if (name == "GBK" || name == "CP936" || name == "GB2312" || name == "X-GBK" || name == "936")
-    return {"GBK", "GB18030", false};
-  if (name == "UNICODE") return {"UTF-16LE", "", false};
-  if (name == "UTF8") name = "UTF-8";
-  return {name, "", name == "UTF-8"};
-}
-
-// Writes U+FFFD with the first converter that can hold it.
-template <typename Run>
-bool EncodeReplacement(Iconv& primary, Iconv* fallback, Run& run) {
-  for (Iconv* converter : {&primary, fallback}) {
-    if (converter == nullptr || !converter->Valid()) continue;
-    converter->Reset();
-    const char* in = reinterpret_cast<const char*>(&kReplacement);
-    std::size_t inLeft = sizeof kReplacement;
-    if (run(*converter, in, inLeft) == Iconv::Stop::Done && inLeft == 0) return true;
-    converter->Reset();
-  }
-  return false;
-}
-
-bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-}  // namespace
-
-std::optional<std::u32string> DecodeCharset(std::string_view bytes, std::string_view charset) {
-  CharsetNames names = Resolve(charset);
-  Iconv primary(kUtf32, names.primary.c_str());
-  if (!primary.Valid()) return std::nullopt;
-  std::unique_ptr<Iconv> fallback;
-  if (!names.fallback.empty()) fallback = std::make_unique<Iconv>(kUtf32, names.fallback.c_str());
-
-  std::u32string text(bytes.size() + 1, U'\0');  // never more characters than bytes
+// Decodes with iconv, writing U+FFFD for each byte it cannot read.
+void IconvDecode(std::string_view bytes, Iconv& decoder, std::u32string& text) {
+  std::size_t start = text.size();
+  text.resize(start + bytes.size() + 1);  // never more characters than bytes
   const char* in = bytes.data();
   std::size_t inLeft = bytes.size();
-  char* out = reinterpret_cast<char*>(text.data());
-  std::size_t outLeft = text.size() * sizeof(char32_t);
+  char* out = reinterpret_cast<char*>(text.data() + start);
+  std::size_t outLeft = (bytes.size() + 1) * sizeof(char32_t);
   auto emit = [&](char32_t c) {
     std::memcpy(out, &c, sizeof c);
     out += sizeof c;
     outLeft -= sizeof c;
   };
-
   while (inLeft > 0) {
-    Iconv::Stop stop = primary.Convert(in, inLeft, out, outLeft);
+    Iconv::Stop stop = decoder.Convert(in, inLeft, out, outLeft);
     if (stop == Iconv::Stop::Done) break;
-    primary.Reset();
-    if (stop == Iconv::Stop::IncompleteInput) {
-      emit(kReplacement);
-      break;
-    }
-    if (fallback && fallback->Valid()) {
-      // Exactly one character: the output has room for one only.
-      fallback->Reset();
-      const char* probe = in;
-      std::size_t probeLeft = inLeft < 4 ? inLeft : 4;
-      char* probeOut = out;
-      std::size_t probeOutLeft = sizeof(char32_t);
-      fallback->Convert(probe, probeLeft, probeOut, probeOutLeft);
-      if (probe != in && probeOutLeft == 0) {
-        inLeft -= static_cast<std::size_t>(probe - in);
-        in = probe;
-        out = probeOut;
-        outLeft -= sizeof(char32_t);
-        continue;
-      }
-    }
+    decoder.Reset();
     emit(kReplacement);
+    if (stop == Iconv::Stop::IncompleteInput) break;
     ++in;
     --inLeft;
-    while (names.utf8 && inLeft > 0 && IsUtf8Continuation(*in)) {
-      ++in;
-      --inLeft;
-    }
   }
   text.resize(static_cast<std::size_t>(reinterpret_cast<char32_t*>(out) - text.data()));
+}
+
+// Writes one character with iconv; false when the set cannot hold it.
+bool IconvEncodeOne(Iconv& encoder, char32_t c, std::string& bytes) {
+  encoder.Reset();
+  const char* in = reinterpret_cast<const char*>(&c);
+  std::size_t inLeft = sizeof c;
+  char buffer[32];
+  char* out = buffer;
+  std::size_t outLeft = sizeof buffer;
+  if (encoder.Convert(in, inLeft, out, outLeft) != Iconv::Stop::Done || inLeft != 0) {
+    encoder.Reset();
+    return false;
+  }
+  encoder.Flush(out, outLeft);
+  bytes.append(buffer, static_cast<std::size_t>(out - buffer));
+  return true;
+}
+
+// Decodes a whole text of an ASCII-compatible family, character by character.
+template <typename DecodeChar>
+void DecodeEach(std::string_view bytes, std::u32string& text, DecodeChar decodeChar) {
+  text.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    char32_t c;
+    i += decodeChar(bytes, i, c);
+    text.push_back(c);
+  }
+}
+
+template <typename AppendChar>
+void EncodeEach(std::u32string_view text, std::string& bytes, AppendChar appendChar) {
+  bytes.reserve(text.size() * 2);
+  for (char32_t c : text) appendChar(c, bytes);
+}
+
+// Runs the encoder over the input, growing the output as it fills.
+Iconv::Stop RunEncoder(Iconv& encoder, const char*& in, std::size_t& inLeft, std::string& bytes) {
+  for (;;) {
+    std::size_t written = bytes.size();
+    bytes.resize(written + inLeft + 16);
+    char* out = bytes.data() + written;
+    std::size_t outLeft = bytes.size() - written;
+    Iconv::Stop stop = inLeft > 0 ? encoder.Convert(in, inLeft, out, outLeft) : encoder.Flush(out, outLeft);
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+    if (stop != Iconv::Stop::OutputFull) return stop;
+  }
+}
+
+// Encodes with iconv; a character the set cannot hold is written as U+FFFD,
+// or as "?" where the set has no U+FFFD either.
+void IconvEncode(std::u32string_view text, Iconv& encoder, std::string& bytes) {
+  const char* in = reinterpret_cast<const char*>(text.data());
+  std::size_t inLeft = text.size() * sizeof(char32_t);
+  while (inLeft > 0) {
+    if (RunEncoder(encoder, in, inLeft, bytes) == Iconv::Stop::Done) break;
+    encoder.Reset();
+    if (!IconvEncodeOne(encoder, kReplacement, bytes)) bytes += '?';
+    in += sizeof(char32_t);
+    inLeft -= sizeof(char32_t);
+  }
+  RunEncoder(encoder, in, inLeft, bytes);  // a stateful encoding's shift back to its initial state
+}
+
+}  // namespace
+
+std::optional<std::u32string> DecodeCharset(std::string_view bytes, std::string_view charset) {
+  Charset resolved = Resolve(charset);
+  std::u32string text;
+  switch (resolved.family) {
+    case Family::Utf8: DecodeEach(bytes, text, DecodeUtf8Char); return text;
+    case Family::Gbk: DecodeEach(bytes, text, DecodeGbkChar); return text;
+    case Family::Other: break;
+  }
+  std::shared_ptr<Iconv> decoder = Iconv::Cached(kUtf32, resolved.iconvName.c_str());
+  if (!decoder->Valid()) return std::nullopt;
+  IconvDecode(bytes, *decoder, text);
   return text;
 }
 
 std::optional<std::string> EncodeCharset(std::u32string_view text, std::string_view charset) {
-  CharsetNames names = Resolve(charset);
-  Iconv primary(names.primary.c_str(), kUtf32);
-  if (!primary.Valid()) return std::nullopt;
-  std::unique_ptr<Iconv> fallback;
-  if (!names.fallback.empty()) fallback = std::make_unique<Iconv>(names.fallback.c_str(), kUtf32);
-
+  Charset resolved = Resolve(charset);
   std::string bytes;
-  bytes.resize(text.size() * 4 + 16);
-  const char* in = reinterpret_cast<const char*>(text.data());
-  std::size_t inLeft = text.size() * sizeof(char32_t);
-  std::size_t written = 0;
-
-  // Converts one run with `converter`, growing the output as needed.
-  auto run = [&](Iconv& converter, const char*& from, std::size_t& fromLeft) {
-    for (;;) {
-      char* out = bytes.data() + written;
-      std::size_t outLeft = bytes.size() - written;
-      Iconv::Stop stop = converter.Convert(from, fromLeft, out, outLeft);
-      written = static_cast<std::size_t>(out - bytes.data());
-      if (stop != Iconv::Stop::OutputFull) return stop;
-      bytes.resize(bytes.size() * 2 + 16);
-    }
-  };
-
-  while (inLeft > 0) {
-    Iconv::Stop stop = run(primary, in, inLeft);
-    if (stop == Iconv::Stop::Done) break;
-    primary.Reset();
-    const char* one = in;
-    std::size_t oneLeft = sizeof(char32_t);
-    bool done = false;
-    if (fallback && fallback->Valid()) {
-      fallback->Reset();
-      done = run(*fallback, one, oneLeft) == Iconv::Stop::Done && oneLeft == 0;
-    }
-    if (!done) done = EncodeReplacement(primary, fallback.get(), run);
-    if (!done) {
-      if (bytes.size() == written) bytes.resize(bytes.size() + 16);
-      bytes[written++] = '?';
-    }
-    in += sizeof(char32_t);
-    inLeft -= sizeof(char32_t);
+  switch (resolved.family) {
+    case Family::Utf8: EncodeEach(text, bytes, AppendUtf8); return bytes;
+    case Family::Gbk: EncodeEach(text, bytes, AppendGbk); return bytes;
+    case Family::Other: break;
   }
-  // Stateful encodings end with a shift back to the initial state.
-  for (;;) {
-    char* out = bytes.data() + written;
-    std::size_t outLeft = bytes.size() - written;
-    Iconv::Stop stop = primary.Flush(out, outLeft);
-    written = static_cast<std::size_t>(out - bytes.data());
-    if (stop != Iconv::Stop::OutputFull) break;
-    bytes.resize(bytes.size() * 2 + 16);
-  }
-  bytes.resize(written);
+  std::shared_ptr<Iconv> encoder = Iconv::Cached(resolved.iconvName.c_str(), kUtf32);
+  if (!encoder->Valid()) return std::nullopt;
+  IconvEncode(text, *encoder, bytes);
   return bytes;
+}
+
+std::optional<std::string> TranscodeCharset(std::string_view bytes, std::string_view fromCharset,
+                                            std::string_view toCharset) {
+  Family from = Resolve(fromCharset).family;
+  Family to = Resolve(toCharset).family;
+  if (from != Family::Other && to != Family::Other) {
+    // Both ASCII-compatible: ASCII runs are copied whole, other characters one by one.
+    auto decodeChar = from == Family::Utf8 ? DecodeUtf8Char : DecodeGbkChar;
+    auto appendChar = to == Family::Utf8 ? AppendUtf8 : AppendGbk;
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    for (std::size_t i = 0; i < bytes.size();) {
+      std::size_t asciiEnd = i;
+      while (asciiEnd < bytes.size() && static_cast<unsigned char>(bytes[asciiEnd]) < 0x80) ++asciiEnd;
+      out.append(bytes.substr(i, asciiEnd - i));
+      if (asciiEnd == bytes.size()) break;
+      char32_t c;
+      i = asciiEnd + decodeChar(bytes, asciiEnd, c);
+      appendChar(c, out);
+    }
+    return out;
+  }
+  std::optional<std::u32string> text = DecodeCharset(bytes, fromCharset);
+  if (!text) return std::nullopt;
+  return EncodeCharset(*text, toCharset);
 }
 
 }  // namespace lumiq

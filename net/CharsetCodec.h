@@ -17,4 +17,8 @@ std::optional<std::u32string> DecodeCharset(std::string_view bytes, std::string_
 // becomes U+FFFD in that set, or "?" where the set has no U+FFFD either.
 std::optional<std::string> EncodeCharset(std::u32string_view text, std::string_view charset);
 
+// Bytes of one set as bytes of another; nullopt when a set is unknown.
+std::optional<std::string> TranscodeCharset(std::string_view bytes, std::string_view fromCharset,
+                                            std::string_view toCharset);
+
 }  // namespace lumiq

@@ -7,9 +7,7 @@ namespace lumiq {
 namespace {
 
 std::string Convert(std::string_view bytes, std::string_view from, std::string_view to) {
-  std::optional<std::u32string> decoded = DecodeCharset(bytes, from);
-  if (!decoded) return {};
-  return EncodeCharset(*decoded, to).value_or(std::string());
+  return TranscodeCharset(bytes, from, to).value_or(std::string());
 }
 
 // Texts end at their first NUL.

@@ -1,10 +1,26 @@
 #include "net/Iconv.h"
 
 #include <cerrno>
+#include <map>
+#include <string>
 
 namespace lumiq {
 
 Iconv::Iconv(const char* toCharset, const char* fromCharset) : handle_(iconv_open(toCharset, fromCharset)) {}
+
+std::shared_ptr<Iconv> Iconv::Cached(const char* toCharset, const char* fromCharset) {
+  // Callers may name any character set; a few pairs are ever in use at once.
+  constexpr std::size_t kMaxCached = 16;
+  thread_local std::map<std::string, std::shared_ptr<Iconv>> cache;
+  std::string key = std::string(toCharset) + '\n' + fromCharset;
+  auto found = cache.find(key);
+  if (found == cache.end()) {
+    if (cache.size() >= kMaxCached) cache.clear();
+    found = cache.emplace(key, std::make_shared<Iconv>(toCharset, fromCharset)).first;
+  }
+  if (found->second->Valid()) found->second->Reset();
+  return found->second;
+}
 
 Iconv::~Iconv() {
   if (Valid()) iconv_close(handle_);

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cstddef>
+#include <memory>
 
 namespace lumiq {
 
@@ -14,6 +15,10 @@ class Iconv final {
   ~Iconv();
   Iconv(const Iconv&) = delete;
   Iconv& operator=(const Iconv&) = delete;
+
+  // A descriptor kept for this thread, reset to its initial state: opening
+  // one costs far more than a short conversion.
+  static std::shared_ptr<Iconv> Cached(const char* toCharset, const char* fromCharset);
 
   bool Valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
 

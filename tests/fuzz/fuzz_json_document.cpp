@@ -1,0 +1,34 @@
+#include "json/JsonDocument.h"
+#include "tests/fuzz/FuzzInput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto pieces = FuzzPieces(data, size, 2);
+  const std::string& text = pieces[0];
+  const std::string& path = pieces[1];
+
+  lumiq::JsonDocument document;
+  bool parsed = document.Parse(text);
+  FUZZ_CHECK(document.CountMembers(path) >= 0);
+  document.GetMemberText(path);
+  document.GetMemberText(path, true);
+  document.GetMemberNumber(path);
+  document.HasMember(path);
+  document.MemberKind(path);
+  document.GetElementText(static_cast<long>(size % 7) - 2, path);
+  std::vector<lumiq::Text> names;
+  FUZZ_CHECK(document.MemberNames(&names, path) == static_cast<long>(names.size()));
+
+  // What a document writes, it reads back the same.
+  lumiq::Text json = document.ToJson();
+  if (parsed) {
+    lumiq::JsonDocument again;
+    FUZZ_CHECK(again.Parse(json));
+    FUZZ_CHECK(again.ToJson() == json);
+  }
+
+  document.SetMemberText(path, text);
+  document.AppendToArray(text, path, true);
+  document.RemoveElementAt(path);
+  document.GetMemberDocument(path).ToJson();
+  return 0;
+}
