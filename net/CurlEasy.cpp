@@ -1,0 +1,121 @@
+#include "net/CurlEasy.h"
+
+#include "net/TlsTrust.h"
+
+namespace lumiq {
+namespace {
+
+void InitialiseCurlOnce() {
+  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  (void)initialised;
+}
+
+struct TransferState {
+  TransferResult* result;
+  const TransferLimits* limits;
+  bool bodyTooLarge = false;
+  curl_off_t lastDown = -1;
+  curl_off_t lastUp = -1;
+  std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
+};
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* state = static_cast<TransferState*>(user);
+  std::size_t bytes = size * count;
+  ByteSet& body = state->result->body;
+  if (body.size() + bytes > state->limits->maxBody) {
+    state->bodyTooLarge = true;
+    return 0;  // ends the transfer
+  }
+  body.insert(body.end(), data, data + bytes);
+  return bytes;
+}
+
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* state = static_cast<TransferState*>(user);
+  std::size_t bytes = size * count;
+  std::string line(data, bytes);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  TransferResult& result = *state->result;
+  if (line.rfind("HTTP/", 0) == 0) {
+    // A new response begins (after a redirect or a 1xx): only the last one counts.
+    result.statusLine = line;
+    result.headerLines.clear();
+    result.body.clear();
+  } else if (!line.empty()) {
+    result.headerLines.push_back(line);
+  }
+  return bytes;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+  auto* state = static_cast<TransferState*>(user);
+  auto now = std::chrono::steady_clock::now();
+  if (down != state->lastDown || up != state->lastUp) {
+    state->lastDown = down;
+    state->lastUp = up;
+    state->lastActivity = now;
+    return 0;
+  }
+  return now - state->lastActivity > state->limits->idle ? 1 : 0;
+}
+
+}  // namespace
+
+void CurlHeaderList::Add(std::string_view name, std::string_view value) {
+  std::string line(name);
+  line += value.empty() ? ";" : ": " + std::string(value);
+  AddLine(line);
+}
+
+void CurlHeaderList::AddLine(const std::string& line) {
+  if (curl_slist* grown = curl_slist_append(list_, line.c_str())) list_ = grown;
+}
+
+void CurlHeaderList::Clear() {
+  curl_slist_free_all(list_);
+  list_ = nullptr;
+}
+
+CurlEasy::CurlEasy() {
+  InitialiseCurlOnce();
+  handle_ = curl_easy_init();
+  if (handle_) ResetOptions();
+}
+
+CurlEasy::~CurlEasy() {
+  if (handle_) curl_easy_cleanup(handle_);
+}
+
+void CurlEasy::ResetOptions() {
+  curl_easy_reset(handle_);
+  curl_easy_setopt(handle_, CURLOPT_PROXY, "");  // never a proxy from the environment
+  curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
+  trustedPem_ = ApplyTlsTrust(handle_);
+}
+
+TransferResult PerformTransfer(CurlEasy& easy, const TransferLimits& limits) {
+  TransferResult result;
+  TransferState state{&result, &limits};
+  CURL* handle = easy.Get();
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &OnBody);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &state);
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &state);
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &state);
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
+
+  CURLcode code = curl_easy_perform(handle);
+  if (code != CURLE_OK) return TransferResult{};
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status);
+  result.completed = true;
+  return result;
+}
+
+}  // namespace lumiq

@@ -1,0 +1,20 @@
+#pragma once
+// Which certificates the HTTP clients trust: the system's store, plus the CA
+// certificates compiled into the program (or handed over by a test). Nothing
+// is ever trusted through the environment.
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+
+namespace lumiq {
+
+// PEM text of CA certificates trusted besides the system's store, for every
+// handle configured after the call. Set once at start-up by main, or by a test.
+void TrustExtraCertificates(std::string pem);
+
+// Verifies peer and host, and adds the extra certificates to the handle's
+// store. The handle refers to the returned text: keep it as long as the handle.
+std::shared_ptr<const std::string> ApplyTlsTrust(CURL* handle);
+
+}  // namespace lumiq

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace lumiq::test {
+
+// A port on 127.0.0.1 that was free a moment ago, for servers that take a fixed port.
+int FreePort();
+
+}  // namespace lumiq::test

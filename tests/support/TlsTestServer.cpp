@@ -1,0 +1,24 @@
+#include "tests/support/TlsTestServer.h"
+
+#include <chrono>
+
+namespace lumiq::test {
+
+TlsTestServer::TlsTestServer(LeafKind kind)
+    : leaf_(MakeLeaf(kind)), server_(leaf_.certificate.get(), leaf_.key.get()) {
+  port_ = server_.bind_to_any_port("127.0.0.1");
+  thread_ = std::thread([this] { server_.listen_after_bind(); });
+  // stop() only takes effect on a running server, so wait until it runs.
+  while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TlsTestServer::~TlsTestServer() {
+  server_.stop();
+  thread_.join();
+}
+
+std::string TlsTestServer::Url(const std::string& path) const {
+  return "https://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+}  // namespace lumiq::test
