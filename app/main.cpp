@@ -1,11 +1,21 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <clocale>
+
+#include "app/LumiqAddresses.h"
+#include "app/MainWindow.h"
+#include "net/TlsTrust.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Lumiq课堂全站解析工具（支持在线播放、导出下载地址、选择音频、普清、高清格式）"));
-  window.setFixedSize(1033, 505);
+  std::setlocale(LC_NUMERIC, "C");  // the media player refuses any other numeric locale
+
+  lumiq::TrustExtraCertificates(lumiq::kCompiledInCaPem);
+  lumiq::MainWindowSettings settings{lumiq::kSiteUrl, lumiq::kAnnouncementUrl,
+                                     QCoreApplication::applicationDirPath().toStdString()};
+  lumiq::MainWindow window(std::move(settings));
   window.show();
-  return application.exec();
+  window.CenterOnScreen();
+  window.OnMainWindowCreated();
+  application.exec();
+  return 0;  // the program always ends with 0
 }

@@ -1,0 +1,75 @@
+#include "app/MainWindow.h"
+
+#include <QCursor>
+#include <QScreen>
+
+#include "app/AppIcon.h"
+#include "app/QtText.h"
+
+namespace lumiq {
+
+MainWindow::MainWindow(MainWindowSettings settings)
+    : QMainWindow(nullptr,
+                  Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                      Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      settings_(std::move(settings)) {
+  setWindowTitle(QStringLiteral("Lumiq课堂全站解析工具（支持在线播放、导出下载地址、选择音频、普清、高清格式）"));
+  setWindowIcon(MakeAppIcon());
+  form_ = BuildMainWindowForm(this, ToQString(settings_.siteUrl + "/l/s/352-733331"));
+  setCentralWidget(form_.client);
+  setFixedSize(kClientWidth, kClientHeight);
+
+  filler_ = new LessonListFiller(
+      form_.lessonList, settings_.siteUrl, [this] { return CheckedQuality(); }, this);
+  connect(filler_, &LessonListFiller::finished, this, &MainWindow::lessonListFilled);
+
+  connect(form_.fetchButton, &QPushButton::clicked, this, &MainWindow::FetchLessonList);
+  connect(form_.lessonList, &QWidget::customContextMenuRequested, this, &MainWindow::ShowDownloadMenu);
+  connect(form_.lessonList, &LessonTable::rowDoubleClicked, this, &MainWindow::PlaySelectedLesson);
+  connect(form_.deleteSelectedAction, &QAction::triggered, this, &MainWindow::DeleteSelectedRow);
+  connect(form_.deleteAllAction, &QAction::triggered, this, &MainWindow::DeleteAllRows);
+}
+
+std::optional<Quality> MainWindow::CheckedQuality() const {
+  if (form_.audioRadio->isChecked()) return Quality::Audio;
+  if (form_.standardRadio->isChecked()) return Quality::StandardDefinition;
+  if (form_.highRadio->isChecked()) return Quality::HighDefinition;
+  return std::nullopt;
+}
+
+void MainWindow::OnMainWindowCreated() {
+  // The announcement, the version gate and the media panel take their places here.
+}
+
+void MainWindow::CenterOnScreen() {
+  const QScreen* screen = this->screen();
+  if (!screen) return;
+  QRect frame = frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  move(frame.topLeft());
+}
+
+void MainWindow::FetchLessonList() {
+  if (filler_->Running()) return;  // the list is still filling from the last click
+  form_.lessonList->Clear();
+  filler_->Start(SeriesIdFromAddress(FromQString(form_.addressBox->text())));
+}
+
+void MainWindow::ShowDownloadMenu() { form_.downloadMenu->popup(QCursor::pos() + QPoint(3, 3)); }
+
+void MainWindow::DeleteSelectedRow() {
+  int row = form_.lessonList->CurrentRow();
+  if (row < 0) return;
+  form_.lessonList->DeleteRow(row);
+  // The selection does not wander to the next row: a second "delete" must not
+  // remove a row the user never chose.
+  form_.lessonList->clearSelection();
+}
+
+void MainWindow::DeleteAllRows() { form_.lessonList->Clear(); }
+
+void MainWindow::PlaySelectedLesson() {
+  // The media panel plays the current row's address once it exists.
+}
+
+}  // namespace lumiq

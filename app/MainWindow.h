@@ -1,0 +1,52 @@
+#pragma once
+// The program's only window: its controls, which handler each event runs,
+// and the steps that run once the window exists.
+#include <QMainWindow>
+#include <filesystem>
+#include <optional>
+
+#include "app/LessonListFiller.h"
+#include "app/MainWindowForm.h"
+
+namespace lumiq {
+
+struct MainWindowSettings {
+  Text siteUrl;          // the course site, without a trailing "/"
+  Text announcementUrl;  // the announcement page read at start-up
+  std::filesystem::path programDirectory;
+};
+
+class MainWindow final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(MainWindowSettings settings);
+
+  const MainWindowForm& Form() const { return form_; }
+  LessonTable* LessonList() const { return form_.lessonList; }
+  bool FetchRunning() const { return filler_->Running(); }
+
+  // The checked radio button, tested in the order 单选框1, 单选框2, 单选框3.
+  std::optional<Quality> CheckedQuality() const;
+
+  // Runs once the window and its controls exist.
+  void OnMainWindowCreated();
+  void CenterOnScreen();
+
+ public slots:
+  void FetchLessonList();
+  void ShowDownloadMenu();
+  void DeleteSelectedRow();
+  void DeleteAllRows();
+  void PlaySelectedLesson();
+
+ signals:
+  void lessonListFilled();
+
+ private:
+  MainWindowSettings settings_;
+  MainWindowForm form_;
+  LessonListFiller* filler_;
+};
+
+}  // namespace lumiq
