@@ -1,17 +1,12 @@
 #include "tests/support/TinyProxy.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "tests/support/FreePort.h"
 
@@ -26,8 +21,7 @@ TinyProxy::TinyProxy(const std::string& user, const std::string& password) {
   {
     std::ofstream out(config);
     out << "Port " << port << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 32\nAllow 127.0.0.1\n"
-        << "LogLevel Critical\nLogFile \"" << folder_ << "/log\"\nDisableViaHeader Yes\n"
-        ;
+        << "LogLevel Critical\nLogFile \"" << folder_ << "/log\"\nDisableViaHeader Yes\n";
     if (!user.empty()) out << "BasicAuth " << user << " " << password << "\n";
     if (geteuid() == 0) out << "User nobody\nGroup nogroup\n";
   }
@@ -36,21 +30,7 @@ TinyProxy::TinyProxy(const std::string& user, const std::string& password) {
     execl("/usr/bin/tinyproxy", "tinyproxy", "-d", "-c", config.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Ready when it accepts a connection.
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool up = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(probe);
-    if (up) {
-      port_ = port;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
+  if (WaitForPort(port)) port_ = port;
 }
 
 TinyProxy::~TinyProxy() {

@@ -1,0 +1,52 @@
+#pragma once
+// The download engine's object: it holds at most one task, runs it on a
+// thread of its own and raises the task's events on that thread. The task is
+// detached before TaskEnded is raised, so the next task can be added the
+// moment the end is seen.
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "download/DownloadTask.h"
+
+namespace lumiq {
+
+class DownloadEngine final {
+ public:
+  DownloadEngine() = default;
+  ~DownloadEngine();
+  DownloadEngine(const DownloadEngine&) = delete;
+  DownloadEngine& operator=(const DownloadEngine&) = delete;
+
+  void SetNetworkOptions(int receiveBufferBytes, int retryWaitMs, int retryCount);
+  // False when a task is attached already or the address cannot be used.
+  bool AddTask(const TaskDescription& description);
+  // Stops the running task, waiting up to its stop wait (never from the task's
+  // own thread); writes its data. False when no task was running.
+  bool StopTask(ByteSet* taskData, int stopMode);
+  std::int64_t GetSpeed();  // bytes per second; reading resets it
+  std::int64_t GetDoneLength();
+  void GetTaskData(ByteSet* taskData);
+  Text GetLocalFilePath();
+  void SetNewFileName(const Text& name);
+  // Stops a running task and waits for its thread.
+  void DestroyDownloadObject();
+
+ private:
+  std::shared_ptr<DownloadTask> CurrentTask();
+  void RunTask(std::shared_ptr<DownloadTask> task);
+
+  std::mutex lock_;
+  std::condition_variable taskDetached_;
+  NetworkOptions options_;
+  std::shared_ptr<DownloadTask> task_;
+  std::thread::id taskThread_;
+  // Task threads run detached: one may still be in its TaskEnded handler when
+  // the next task starts, and nobody may have to wait for it there.
+  std::condition_variable threadEnded_;
+  int runningThreads_ = 0;
+  int nextTaskId_ = 1;
+};
+
+}  // namespace lumiq

@@ -1,0 +1,21 @@
+#pragma once
+// Names that come from the site or from the user, made fit to be one file or
+// folder name: no separators or control characters, no leading ".", never
+// "." or "..", and short enough on disk (UTF-8) to take a "(99)" and a ";"
+// within 255 bytes, the extension kept and no character cut in half.
+#include "net/Text.h"
+
+namespace lumiq {
+
+// Empty when nothing of the name is left.
+Text MakeSafeFileName(std::string_view gbkName);
+
+// "name(n).ext": n inserted before the first dot of the file-name part of a
+// path (after its last "/"), or at its end when it has no dot.
+Text NumberedName(std::string_view gbkPath, int n);
+
+// The last path segment of an address, percent-decoded and made safe;
+// "download" when nothing usable is left.
+Text FileNameFromAddress(std::string_view address);
+
+}  // namespace lumiq

@@ -1,0 +1,67 @@
+#include "download/TaskFile.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "net/CharsetConvert.h"
+
+namespace lumiq {
+
+std::filesystem::path PathFromText(std::string_view gbkPath) { return std::filesystem::path(GbkToUtf8(gbkPath)); }
+
+bool PathExists(std::string_view gbkPath) {
+  struct stat info;
+  return lstat(PathFromText(gbkPath).c_str(), &info) == 0;
+}
+
+std::int64_t FileSize(std::string_view gbkPath) {
+  struct stat info;
+  if (stat(PathFromText(gbkPath).c_str(), &info) != 0) return -1;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
+TaskFile::~TaskFile() { Close(); }
+
+bool TaskFile::CreateExclusive(std::string_view gbkPath) {
+  Close();
+  fd_ = open(PathFromText(gbkPath).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  return fd_ >= 0;
+}
+
+bool TaskFile::WriteAt(std::int64_t offset, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = pwrite(fd_, data, size, static_cast<off_t>(offset));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+    offset += written;
+  }
+  return true;
+}
+
+bool TaskFile::Truncate() { return ftruncate(fd_, 0) == 0; }
+
+void TaskFile::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+bool RenameNoReplace(std::string_view gbkFrom, std::string_view gbkTo) {
+  std::filesystem::path from = PathFromText(gbkFrom);
+  std::filesystem::path to = PathFromText(gbkTo);
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the no-replace rename: a hard link fails just the same when `to` exists.
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  unlink(from.c_str());
+  return true;
+}
+
+}  // namespace lumiq

@@ -1,0 +1,36 @@
+#pragma once
+// The file a task writes: created exclusively, written at any offset, and at
+// the end renamed without ever replacing a file that stands there.
+#include <cstdint>
+#include <filesystem>
+
+#include "net/Text.h"
+
+namespace lumiq {
+
+std::filesystem::path PathFromText(std::string_view gbkPath);
+bool PathExists(std::string_view gbkPath);
+std::int64_t FileSize(std::string_view gbkPath);  // -1 when there is no such file
+
+class TaskFile final {
+ public:
+  TaskFile() = default;
+  ~TaskFile();
+  TaskFile(const TaskFile&) = delete;
+  TaskFile& operator=(const TaskFile&) = delete;
+
+  // Creates the file; false when it exists already or cannot be made.
+  bool CreateExclusive(std::string_view gbkPath);
+  bool WriteAt(std::int64_t offset, const char* data, std::size_t size);
+  bool Truncate();
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Renames `from` to `to` only if nothing stands at `to`; false otherwise.
+bool RenameNoReplace(std::string_view gbkFrom, std::string_view gbkTo);
+
+}  // namespace lumiq

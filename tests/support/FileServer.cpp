@@ -1,0 +1,96 @@
+#include "tests/support/FileServer.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace lumiq::test {
+namespace {
+
+// "bytes=a-b" or "bytes=a-": false when there is no usable range.
+bool ParseRange(const std::string& header, std::size_t size, std::size_t& first, std::size_t& last) {
+  if (header.rfind("bytes=", 0) != 0) return false;
+  char* end = nullptr;
+  first = std::strtoull(header.c_str() + 6, &end, 10);
+  if (*end != '-') return false;
+  last = end[1] ? std::strtoull(end + 1, nullptr, 10) : size - 1;
+  if (last >= size) last = size - 1;
+  return true;
+}
+
+}  // namespace
+
+std::string PatternContent(std::size_t size) {
+  std::string content(size, '\0');
+  std::uint32_t state = 2463534242u;
+  for (std::size_t i = 0; i < size; ++i) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    content[i] = static_cast<char>(state & 0xFF);
+  }
+  return content;
+}
+
+FileServer::FileServer(std::string content, FileServerOptions options)
+    : content_(std::move(content)),
+      options_(options),
+      server_([this](const RecordedRequest& request, RawConnection& connection) { Answer(request, connection); }) {}
+
+FileServer::~FileServer() { released_ = true; }
+
+void FileServer::Answer(const RecordedRequest& request, RawConnection& connection) {
+  const bool misbehave = answered_++ < options_.misbehaveTimes;
+  const Misbehaviour what = misbehave ? options_.misbehaviour : Misbehaviour::None;
+  switch (what) {
+    case Misbehaviour::Status404: connection.Write(HttpResponse(404, "<html>not found</html>")); return;
+    case Misbehaviour::Status500: connection.Write(HttpResponse(500, "<html>busy</html>")); return;
+    case Misbehaviour::Status416:
+      connection.Write(HttpResponse(416, "", {"Content-Range: bytes */" + std::to_string(content_.size())}));
+      return;
+    default: break;
+  }
+
+  std::size_t first = 0;
+  std::size_t last = content_.empty() ? 0 : content_.size() - 1;
+  bool ranged = options_.ranges && what != Misbehaviour::IgnoreRange &&
+                ParseRange(request.Header("Range"), content_.size(), first, last) && !content_.empty();
+  if (ranged && first >= content_.size()) {
+    connection.Write(HttpResponse(416, "", {"Content-Range: bytes */" + std::to_string(content_.size())}));
+    return;
+  }
+  std::string body = content_.empty() ? std::string() : content_.substr(first, last - first + 1);
+  std::string head = ranged ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(first) + "-" +
+                                  std::to_string(last) + "/" + std::to_string(content_.size()) + "\r\n"
+                            : std::string("HTTP/1.1 200 OK\r\n");
+  if (options_.ranges) head += "Accept-Ranges: bytes\r\n";
+  head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  if (!connection.Write(head)) return;
+
+  switch (what) {
+    case Misbehaviour::ShortBody:
+      connection.Write(body.substr(0, std::min(options_.afterBytes, body.size())));
+      connection.Close();
+      return;
+    case Misbehaviour::ResetAfter:
+      connection.Write(body.substr(0, std::min(options_.afterBytes, body.size())));
+      connection.Close();
+      return;
+    case Misbehaviour::Stall:
+      connection.Write(body.substr(0, std::min<std::size_t>(16, body.size())));
+      for (int i = 0; i < 400 && !released_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      connection.Close();
+      return;
+    case Misbehaviour::Trickle: {
+      std::size_t step = std::max(1, options_.trickleBytesPerSecond / 20);
+      for (std::size_t sent = 0; sent < body.size() && !released_; sent += step) {
+        if (!connection.Write(body.substr(sent, step))) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      return;
+    }
+    default: connection.Write(body); return;
+  }
+}
+
+}  // namespace lumiq::test

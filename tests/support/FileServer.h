@@ -1,0 +1,47 @@
+#pragma once
+// A file server for download tests, on the raw HTTP server: it serves one
+// content with or without range support and misbehaves on command for the
+// first N requests: body shorter than announced, connection reset after some
+// bytes, stall, slow trickle, an error status, or a range ignored.
+#include <atomic>
+#include <string>
+
+#include "tests/support/RawHttpServer.h"
+
+namespace lumiq::test {
+
+enum class Misbehaviour { None, ShortBody, ResetAfter, Stall, Trickle, Status404, Status500, Status416, IgnoreRange };
+
+struct FileServerOptions {
+  bool ranges = true;
+  Misbehaviour misbehaviour = Misbehaviour::None;
+  std::size_t afterBytes = 0;  // for ShortBody and ResetAfter
+  int misbehaveTimes = 1 << 30;  // requests that misbehave before the server behaves
+  int trickleBytesPerSecond = 0;
+};
+
+class FileServer final {
+ public:
+  FileServer(std::string content, FileServerOptions options = {});
+  ~FileServer();
+
+  std::string Url(const std::string& path = "/media/v.f1020.mp3") const { return server_.Url(path); }
+  std::vector<RecordedRequest> Requests() const { return server_.Requests(); }
+  const std::string& Content() const { return content_; }
+  void Release() { released_ = true; }  // ends stalls and trickles
+
+ private:
+  void Answer(const RecordedRequest& request, RawConnection& connection);
+
+  std::string content_;
+  FileServerOptions options_;
+  std::atomic<int> answered_{0};
+  std::atomic<bool> released_{false};
+  RawHttpServer server_;
+};
+
+// Content of a given size whose bytes depend on their position, so a shifted
+// or repeated piece never passes for the right one.
+std::string PatternContent(std::size_t size);
+
+}  // namespace lumiq::test
