@@ -10,19 +10,20 @@
 namespace lumiq {
 
 DownloadManager::DownloadManager(DownloadEngine& engine, Text programDirectory, RenamePrompt* prompt,
-                                 DownloadTiming timing)
-    : engine_(engine), programDirectory_(std::move(programDirectory)), prompt_(prompt), timing_(timing) {}
+                                 DownloadTuning tuning)
+    : engine_(engine), programDirectory_(std::move(programDirectory)), prompt_(prompt), tuning_(tuning) {}
 
 DownloadManager::~DownloadManager() { StopMonitor(); }
 
 bool DownloadManager::AddDownload(const Text& url, std::optional<Text> localPath, std::optional<bool> askOnConflict) {
   TaskDescription description;
-  engine_.SetNetworkOptions(20480, timing_.retryWaitMs, timing_.retryCount);
+  engine_.SetNetworkOptions(20480, tuning_.retryWaitMs, tuning_.retryCount);
   description.kindFlags = 4096;
   description.url = url;
   Text path = localPath.value_or(Text());
   description.localFilePath = path.empty() ? programDirectory_ + "/" : path;
-  description.connectTimeoutMs = description.sendTimeoutMs = description.receiveTimeoutMs = timing_.timeoutMs;
+  description.connectTimeoutMs = description.sendTimeoutMs = description.receiveTimeoutMs = tuning_.timeoutMs;
+  description.connections = tuning_.connections;
   description.eventHandler = [this](int code, int source, std::int64_t value, std::int64_t value2, int task) {
     return OnDownloadEvent(code, source, value, value2, task);
   };

@@ -24,18 +24,19 @@ struct DownloadProgress {
   std::int64_t speed = 0;
 };
 
-// The network settings every task gets; tests shorten them.
-struct DownloadTiming {
-  int timeoutMs = 5000;    // connect, send and receive
+// The network settings every task gets; tests shorten them, benchmarks add connections.
+struct DownloadTuning {
+  int timeoutMs = 5000;  // connect, send and receive
   int retryWaitMs = 5000;
   int retryCount = 2;
+  int connections = 1;
 };
 
 class DownloadManager final {
  public:
   // `programDirectory` (GBK, no trailing "/") stands for an empty local path.
   DownloadManager(DownloadEngine& engine, Text programDirectory, RenamePrompt* prompt = nullptr,
-                  DownloadTiming timing = {});
+                  DownloadTuning tuning = {});
   ~DownloadManager();
   DownloadManager(const DownloadManager&) = delete;
   DownloadManager& operator=(const DownloadManager&) = delete;
@@ -59,7 +60,7 @@ class DownloadManager final {
   DownloadEngine& engine_;
   Text programDirectory_;
   RenamePrompt* prompt_;
-  DownloadTiming timing_;
+  DownloadTuning tuning_;
 
   std::mutex lock_;
   std::condition_variable monitorWake_;

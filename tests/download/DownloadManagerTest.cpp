@@ -15,7 +15,7 @@ namespace {
 using test::FileServer;
 using test::Misbehaviour;
 
-constexpr DownloadTiming kQuick{1000, 50, 1};
+constexpr DownloadTuning kQuick{1000, 50, 1};
 
 class RecordingPrompt final : public RenamePrompt {
  public:
