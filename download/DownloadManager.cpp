@@ -13,7 +13,10 @@ DownloadManager::DownloadManager(DownloadEngine& engine, Text programDirectory, 
                                  DownloadTuning tuning)
     : engine_(engine), programDirectory_(std::move(programDirectory)), prompt_(prompt), tuning_(tuning) {}
 
-DownloadManager::~DownloadManager() { StopMonitor(); }
+DownloadManager::~DownloadManager() {
+  if (prompt_) prompt_->CancelPending();
+  StopMonitor();
+}
 
 bool DownloadManager::AddDownload(const Text& url, std::optional<Text> localPath, std::optional<bool> askOnConflict) {
   TaskDescription description;
@@ -55,6 +58,7 @@ bool DownloadManager::AddDownload(const Text& url, std::optional<Text> localPath
 }
 
 bool DownloadManager::StopDownload() {
+  if (prompt_) prompt_->CancelPending();  // a stopped task asks nothing more
   ByteSet data;
   bool stopped = engine_.StopTask(&data, 2);
   std::lock_guard guard(lock_);

@@ -13,6 +13,8 @@ class RenamePrompt {
   // The name the user typed, or nothing when cancelled (or when the prompt
   // cannot be shown any more: the task was stopped or the program ends).
   virtual std::optional<Text> AskNewFileName() = 0;
+  // Answers a prompt that is open now as cancelled (any thread).
+  virtual void CancelPending() = 0;
 };
 
 }  // namespace lumiq

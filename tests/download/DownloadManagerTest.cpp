@@ -24,6 +24,7 @@ class RecordingPrompt final : public RenamePrompt {
     ++asked;
     return answer_;
   }
+  void CancelPending() override {}
   std::atomic<int> asked{0};
 
  private:
