@@ -20,6 +20,20 @@ class RenamePromptTest : public QObject {
     return nullptr;
   }
 
+  // A download into a folder where its name is taken, with the prompt on.
+  struct Conflict {
+    test::FileServer server{test::PatternContent(3000)};
+    test::TempDir folder;
+    QWidget window;
+    QtRenamePrompt prompt{&window};
+    DownloadEngine engine;
+    DownloadManager manager{engine, folder.Path(), &prompt, {1000, 50, 1}};
+
+    Conflict() { test::WriteWholeFile(folder / "same.mp3", "old"); }
+    ~Conflict() { engine.DestroyDownloadObject(); }
+    bool Start() { return manager.AddDownload(server.Url(), folder / "same.mp3", true); }
+  };
+
   static DownloadState WaitForEnd(DownloadManager& manager) {
     for (int i = 0; i < 1000; ++i) {
       DownloadState state = manager.Query().state;
@@ -31,14 +45,8 @@ class RenamePromptTest : public QObject {
 
  private slots:
   void aTypedNameIsUsed() {
-    test::FileServer server(test::PatternContent(3000));
-    test::TempDir folder;
-    test::WriteWholeFile(folder / "same.mp3", "old");
-    QWidget window;
-    QtRenamePrompt prompt(&window);
-    DownloadEngine engine;
-    DownloadManager manager(engine, folder.Path(), &prompt, {1000, 50, 1});
-    QVERIFY(manager.AddDownload(server.Url(), folder / "same.mp3", true));
+    Conflict conflict;
+    QVERIFY(conflict.Start());
     QTRY_VERIFY(OpenPrompt() != nullptr);
     QInputDialog* dialog = OpenPrompt();
     QCOMPARE(dialog->windowTitle(), QStringLiteral("新文件重名"));
@@ -46,26 +54,18 @@ class RenamePromptTest : public QObject {
     QCOMPARE(dialog->textValue(), QString());
     dialog->setTextValue(QStringLiteral("新名字.mp3"));
     dialog->accept();
-    QCOMPARE(WaitForEnd(manager), DownloadState::Completed);
-    QVERIFY(QFile::exists(QString::fromStdString(folder / "新名字.mp3")));
-    engine.DestroyDownloadObject();
+    QCOMPARE(WaitForEnd(conflict.manager), DownloadState::Completed);
+    QVERIFY(QFile::exists(QString::fromStdString(conflict.folder / "新名字.mp3")));
   }
 
   void aStoppedTaskCancelsTheOpenPrompt() {
-    test::FileServer server(test::PatternContent(3000));
-    test::TempDir folder;
-    test::WriteWholeFile(folder / "same.mp3", "old");
-    QWidget window;
-    QtRenamePrompt prompt(&window);
-    DownloadEngine engine;
-    DownloadManager manager(engine, folder.Path(), &prompt, {1000, 50, 1});
-    QVERIFY(manager.AddDownload(server.Url(), folder / "same.mp3", true));
+    Conflict conflict;
+    QVERIFY(conflict.Start());
     QTRY_VERIFY(OpenPrompt() != nullptr);
-    manager.StopDownload();
-    QCOMPARE(WaitForEnd(manager), DownloadState::Failed);
+    conflict.manager.StopDownload();
+    QCOMPARE(WaitForEnd(conflict.manager), DownloadState::Failed);
     QTRY_VERIFY(OpenPrompt() == nullptr);
-    QCOMPARE(folder.Names(), std::vector<std::string>{"same.mp3"});
-    engine.DestroyDownloadObject();
+    QCOMPARE(conflict.folder.Names(), std::vector<std::string>{"same.mp3"});
   }
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "net/DirectWebRequest.h"
+#include "tests/net/HttpTestHelpers.h"
 #include "tests/support/RawHttpServer.h"
 #include "tests/support/TinyProxy.h"
 #include "tests/support/TlsTestServer.h"
@@ -14,11 +15,8 @@ using test::RawConnection;
 using test::RawHttpServer;
 using test::RecordedRequest;
 
-std::string Body(const ByteSet& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-RawHttpServer::Handler Answer(std::string response) {
-  return [response](const RecordedRequest&, RawConnection& connection) { connection.Write(response); };
-}
+using test::Answer;
+using test::Body;
 
 TEST(DirectWebRequest, AgentFromTheHeaderText) {
   struct {

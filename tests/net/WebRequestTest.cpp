@@ -6,6 +6,7 @@
 
 #include "net/WebRequest.h"
 #include "tests/net/HttpTestEnvironment.h"
+#include "tests/net/HttpTestHelpers.h"
 #include "tests/support/RawHttpServer.h"
 #include "tests/support/TinyProxy.h"
 #include "tests/support/TlsTestServer.h"
@@ -20,11 +21,8 @@ using test::RecordedRequest;
 
 const ::testing::Environment* const kTrust = ::testing::AddGlobalTestEnvironment(new test::TrustTestCa);
 
-std::string Body(const ByteSet& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-RawHttpServer::Handler Answer(std::string response) {
-  return [response](const RecordedRequest&, RawConnection& connection) { connection.Write(response); };
-}
+using test::Answer;
+using test::Body;
 
 std::vector<std::string> NamesOf(const RecordedRequest& request) {
   std::vector<std::string> names;
