@@ -83,6 +83,21 @@ TEST(DownloadManager, AnExistingFileGetsANumberedName) {
   EXPECT_TRUE(test::ReadWholeFile(harness.folder / "a(2).b.mp3") == server.Content());
 }
 
+TEST(DownloadManager, NumberedNamesWithoutADotAndTheirLimit) {
+  FileServer server(test::PatternContent(500));
+  ManagerHarness harness;
+  test::WriteWholeFile(harness.folder / "plain", "old");
+  ASSERT_TRUE(harness.manager.AddDownload(server.Url(), harness.folder / "plain"));
+  EXPECT_EQ(WaitForEnd(harness.manager).state, DownloadState::Completed);
+  EXPECT_TRUE(std::filesystem::exists(harness.folder / "plain(1)"));
+
+  test::WriteWholeFile(harness.folder / "full.mp3", "old");
+  for (int n = 1; n <= 99; ++n) test::WriteWholeFile(harness.folder / ("full(" + std::to_string(n) + ").mp3"), "old");
+  ASSERT_TRUE(harness.manager.AddDownload(server.Url(), harness.folder / "full.mp3"));
+  EXPECT_EQ(WaitForEnd(harness.manager).state, DownloadState::Failed) << "given up after 99 names";
+  EXPECT_EQ(harness.folder.Names().size(), 102u) << "nothing written, nothing removed";
+}
+
 TEST(DownloadManager, FailuresLeaveNoFile) {
   const Misbehaviour faults[] = {Misbehaviour::Status404, Misbehaviour::Status500, Misbehaviour::ShortBody,
                                  Misbehaviour::ResetAfter, Misbehaviour::Stall};
