@@ -117,7 +117,8 @@ TEST(DownloadManager, FailuresLeaveNoFile) {
 }
 
 TEST(DownloadManager, ASecondDownloadWhileOneRunsIsRefused) {
-  FileServer slow(test::PatternContent(200000), {true, Misbehaviour::Trickle, 0, 1 << 30, 400000});
+  // The first answer is held back, so the first task cannot reach "receiving" before the check.
+  FileServer slow(test::PatternContent(200000), {true, Misbehaviour::None, 0, 0, 0, 300});
   FileServer other(test::PatternContent(100));
   ManagerHarness harness;
   ASSERT_TRUE(harness.manager.AddDownload(slow.Url(), harness.folder / "slow.mp3"));

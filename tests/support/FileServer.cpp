@@ -40,6 +40,8 @@ FileServer::FileServer(std::string content, FileServerOptions options)
 FileServer::~FileServer() { released_ = true; }
 
 void FileServer::Answer(const RecordedRequest& request, RawConnection& connection) {
+  for (int waited = 0; waited < options_.holdMs && !released_; waited += 10)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const bool misbehave = answered_++ < options_.misbehaveTimes;
   const Misbehaviour what = misbehave ? options_.misbehaviour : Misbehaviour::None;
   switch (what) {

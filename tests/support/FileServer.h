@@ -18,6 +18,7 @@ struct FileServerOptions {
   std::size_t afterBytes = 0;  // for ShortBody and ResetAfter
   int misbehaveTimes = 1 << 30;  // requests that misbehave before the server behaves
   int trickleBytesPerSecond = 0;
+  int holdMs = 0;  // every answer waits this long before its first byte
 };
 
 class FileServer final {
