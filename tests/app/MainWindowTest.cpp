@@ -204,6 +204,24 @@ class MainWindowTest : public QObject {
     QCOMPARE(List()->RowCount(), 2);
   }
 
+  void menuItemsAnswerEitherButton_data() {
+    QTest::addColumn<int>("button");
+    QTest::newRow("left") << int(Qt::LeftButton);
+    QTest::newRow("right") << int(Qt::RightButton);
+  }
+
+  void menuItemsAnswerEitherButton() {
+    QFETCH(int, button);
+    site_->SetAnswer("b", test::LessonSite::LessonsAnswer(2));
+    Fetch("b");
+    QMenu* menu = window_->Form().downloadMenu;
+    window_->ShowDownloadMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QRect item = menu->actionGeometry(window_->Form().deleteAllAction);
+    QTest::mouseClick(menu, static_cast<Qt::MouseButton>(button), {}, item.center());
+    QTRY_COMPARE(List()->RowCount(), 0);
+  }
+
   void deletingRowsKeepsTheIndexes() {
     site_->SetAnswer("d", test::LessonSite::LessonsAnswer(3));
     Fetch("d");

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -197,6 +198,24 @@ TEST(DownloadEngine, HoldsOneTaskAndTakesTheNextTheMomentOneEnds) {
     }
     ASSERT_EQ(harness.WaitForEnd(round), 20000);
   }
+}
+
+TEST(DownloadEngine, StopFromTheTasksOwnThreadDoesNotWaitForItself) {
+  FileServer server(test::PatternContent(100000), {true, Misbehaviour::Stall});
+  test::TempDir folder;
+  EngineHarness harness;
+  TaskDescription description = harness.Describe(server.Url(), folder / "own.mp3");
+  description.stopWaitMs = 60000;  // a wait for itself would hang the test
+  DownloadEventHandler record = description.eventHandler;
+  std::atomic<bool> stopped{false};
+  description.eventHandler = [&](int code, int source, std::int64_t value, std::int64_t value2, int task) {
+    if (code == kReceivingStarted) stopped = harness.engine.StopTask(nullptr, 2);
+    return record(code, source, value, value2, task);
+  };
+  ASSERT_TRUE(harness.engine.AddTask(description));
+  EXPECT_LT(harness.WaitForEnd(), 100000);
+  EXPECT_TRUE(stopped);
+  server.Release();
 }
 
 TEST(DownloadEngine, StopAndDestroyEndPromptly) {
