@@ -79,10 +79,6 @@ int LessonTable::CurrentRow() const {
   return first;
 }
 
-LessonRow LessonTable::Row(int row) const {
-  return {Cell(row, IndexColumn), Cell(row, NameColumn), Cell(row, StatusColumn), Cell(row, AddressColumn)};
-}
-
 RowId LessonTable::IdOf(int row) const {
   const QTableWidgetItem* cell = item(row, IndexColumn);
   return cell ? cell->data(kIdRole).toULongLong() : 0;

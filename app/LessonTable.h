@@ -28,7 +28,6 @@ class LessonTable final : public QTableWidget {
   void Clear();
   void MakeVisible(int row);
   int CurrentRow() const;  // the first selected row, or -1
-  LessonRow Row(int row) const;
 
   RowId IdOf(int row) const;
   int RowOf(RowId id) const;  // -1 once the row is gone

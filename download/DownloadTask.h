@@ -49,7 +49,6 @@ class DownloadTask final {
   Text localFilePath_;
   std::int64_t speedMark_ = 0;
   std::chrono::steady_clock::time_point speedSince_ = std::chrono::steady_clock::now();
-  void* multiToWake_ = nullptr;
 };
 
 }  // namespace lumiq
