@@ -9,7 +9,9 @@
 #include "net/TlsTrust.h"
 
 int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
+  // The program takes no command-line arguments: Qt is not handed any either.
+  int qtArgc = argc > 0 ? 1 : 0;
+  QApplication application(qtArgc, argv);
   std::setlocale(LC_NUMERIC, "C");  // the media player refuses any other numeric locale
   lumiq::TrustExtraCertificates(lumiq::kCompiledInCaPem);
 
