@@ -1,8 +1,9 @@
 #include "download/DownloadTask.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "download/RangePlan.h"

@@ -1,6 +1,5 @@
 #include "net/CharsetCodec.h"
 
-#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -11,7 +10,6 @@
 namespace lumiq {
 namespace {
 
-constexpr const char* kUtf32 = std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
 constexpr char32_t kReplacement = 0xFFFD;
 
 enum class Family { Utf8, Gbk, Other };
@@ -128,7 +126,7 @@ std::optional<std::u32string> DecodeCharset(std::string_view bytes, std::string_
     case Family::Gbk: DecodeEach(bytes, text, DecodeGbkChar); return text;
     case Family::Other: break;
   }
-  std::shared_ptr<Iconv> decoder = Iconv::Cached(kUtf32, resolved.iconvName.c_str());
+  std::shared_ptr<Iconv> decoder = Iconv::Cached(kIconvUtf32, resolved.iconvName.c_str());
   if (!decoder->Valid()) return std::nullopt;
   IconvDecode(bytes, *decoder, text);
   return text;
@@ -142,7 +140,7 @@ std::optional<std::string> EncodeCharset(std::u32string_view text, std::string_v
     case Family::Gbk: EncodeEach(text, bytes, AppendGbk); return bytes;
     case Family::Other: break;
   }
-  std::shared_ptr<Iconv> encoder = Iconv::Cached(resolved.iconvName.c_str(), kUtf32);
+  std::shared_ptr<Iconv> encoder = Iconv::Cached(resolved.iconvName.c_str(), kIconvUtf32);
   if (!encoder->Valid()) return std::nullopt;
   IconvEncode(text, *encoder, bytes);
   return bytes;

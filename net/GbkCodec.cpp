@@ -1,6 +1,5 @@
 #include "net/GbkCodec.h"
 
-#include <bit>
 #include <memory>
 
 #include "net/GbkTable.h"
@@ -9,12 +8,11 @@
 namespace lumiq {
 namespace {
 
-constexpr const char* kUtf32 = std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
 constexpr char32_t kReplacement = 0xFFFD;
 
 // One GB18030 character at the start of `bytes`; its length, or 0.
 std::size_t DecodeGb18030(std::string_view bytes, char32_t& c) {
-  std::shared_ptr<Iconv> decoder = Iconv::Cached(kUtf32, "GB18030");
+  std::shared_ptr<Iconv> decoder = Iconv::Cached(kIconvUtf32, "GB18030");
   if (!decoder->Valid()) return 0;
   const char* in = bytes.data();
   std::size_t inLeft = bytes.size() < 4 ? bytes.size() : 4;
@@ -26,7 +24,7 @@ std::size_t DecodeGb18030(std::string_view bytes, char32_t& c) {
 }
 
 bool AppendGb18030(char32_t c, std::string& out) {
-  std::shared_ptr<Iconv> encoder = Iconv::Cached("GB18030", kUtf32);
+  std::shared_ptr<Iconv> encoder = Iconv::Cached("GB18030", kIconvUtf32);
   if (!encoder->Valid()) return false;
   const char* in = reinterpret_cast<const char*>(&c);
   std::size_t inLeft = sizeof c;

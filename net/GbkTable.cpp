@@ -1,14 +1,11 @@
 #include "net/GbkTable.h"
 
-#include <bit>
 #include <cstring>
 
 #include "net/Iconv.h"
 
 namespace lumiq {
 namespace {
-
-constexpr const char* kUtf32 = std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
 
 // The one character iconv reads from `bytes`, or 0.
 char32_t DecodeOne(Iconv& decoder, const char* bytes, std::size_t size) {
@@ -45,8 +42,8 @@ const GbkTable& GbkTable::Instance() {
 }
 
 GbkTable::GbkTable() {
-  Iconv decoder(kUtf32, "GBK");
-  Iconv encoder("GBK", kUtf32);
+  Iconv decoder(kIconvUtf32, "GBK");
+  Iconv encoder("GBK", kIconvUtf32);
   if (!decoder.Valid() || !encoder.Valid()) return;
   auto add = [&](std::uint16_t code, const char* bytes, std::size_t size) {
     char32_t c = DecodeOne(decoder, bytes, size);

@@ -2,10 +2,15 @@
 // RAII over one iconv conversion descriptor.
 #include <iconv.h>
 
+#include <bit>
 #include <cstddef>
 #include <memory>
 
 namespace lumiq {
+
+// Unicode code points in the machine's byte order, as char32_t holds them.
+inline constexpr const char* kIconvUtf32 =
+    std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
 
 class Iconv final {
  public:

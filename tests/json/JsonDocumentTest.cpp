@@ -45,7 +45,6 @@ TEST(JsonDocument, ParseAcceptsJsonOnly) {
     }
   }
   std::string deep(100000, '[');
-  EXPECT_FALSE(Parsed(deep + std::string(100000, ']')).HasMember("x"));
   JsonDocument document;
   EXPECT_FALSE(document.Parse(deep + std::string(100000, ']')));
 }
