@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/LessonFetch.h"
+#include "lessons/LessonFetch.h"
 #include "app/LessonTable.h"
 
 namespace lumiq {

@@ -6,7 +6,7 @@
 #include <QTableWidget>
 #include <cstdint>
 
-#include "download/LessonRow.h"
+#include "lessons/LessonRow.h"
 
 namespace lumiq {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace lumiq {
 

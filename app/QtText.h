@@ -2,7 +2,7 @@
 // Texts cross to and from Qt's widgets as UTF-8.
 #include <QString>
 
-#include "net/CharsetConvert.h"
+#include "text/CharsetConvert.h"
 
 namespace lumiq {
 

@@ -6,7 +6,7 @@
 
 #include "bench/BenchStats.h"
 #include "json/JsonDocument.h"
-#include "net/CharsetConvert.h"
+#include "text/CharsetConvert.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/LessonFetch.h"
+#include "lessons/LessonFetch.h"
 #include "app/MainWindow.h"
 #include "app/QtText.h"
 #include "bench/BenchStats.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "download/TaskData.h"
-#include "net/TextSearch.h"
+#include "text/TextSearch.h"
 
 namespace lumiq {
 namespace {

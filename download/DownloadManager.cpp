@@ -5,7 +5,7 @@
 #include "download/SafeFileName.h"
 #include "download/TaskData.h"
 #include "download/TaskFile.h"
-#include "net/TextSearch.h"
+#include "text/TextSearch.h"
 
 namespace lumiq {
 

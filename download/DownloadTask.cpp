@@ -11,7 +11,7 @@
 #include "download/TaskData.h"
 #include "download/TaskFile.h"
 #include "net/CurlEasy.h"
-#include "net/TextSearch.h"
+#include "text/TextSearch.h"
 
 namespace lumiq {
 namespace {

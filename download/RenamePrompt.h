@@ -3,7 +3,7 @@
 // the same name exists; the window shows it on its own thread.
 #include <optional>
 
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace lumiq {
 

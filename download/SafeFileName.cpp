@@ -1,8 +1,8 @@
 #include "download/SafeFileName.h"
 
-#include "net/CharsetConvert.h"
-#include "net/PercentDecode.h"
-#include "net/TextSearch.h"
+#include "text/CharsetConvert.h"
+#include "text/PercentDecode.h"
+#include "text/TextSearch.h"
 
 namespace lumiq {
 namespace {

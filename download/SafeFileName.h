@@ -3,7 +3,7 @@
 // folder name: no separators or control characters, no leading ".", never
 // "." or "..", and short enough on disk (UTF-8) to take a "(99)" and a ";"
 // within 255 bytes, the extension kept and no character cut in half.
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace lumiq {
 

@@ -3,7 +3,7 @@
 // is the file's total length.
 #include <cstdint>
 
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace lumiq {
 

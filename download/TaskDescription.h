@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace lumiq {
 

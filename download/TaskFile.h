@@ -4,13 +4,9 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "net/Text.h"
+#include "text/FilePath.h"
 
 namespace lumiq {
-
-std::filesystem::path PathFromText(std::string_view gbkPath);
-bool PathExists(std::string_view gbkPath);
-std::int64_t FileSize(std::string_view gbkPath);  // -1 when there is no such file
 
 class TaskFile final {
  public:

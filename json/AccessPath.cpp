@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "text/Utf8.h"
+
 namespace lumiq {
 namespace {
 
@@ -92,17 +94,7 @@ class Reader final {
     auto [end, error] = std::from_chars(text_.data() + at_, text_.data() + at_ + 4, code, 16);
     if (error != std::errc() || end != text_.data() + at_ + 4) return false;
     at_ += 4;
-    if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;  // no lone surrogates in UTF-8
-    if (code < 0x80) {
-      key += static_cast<char>(code);
-    } else if (code < 0x800) {
-      key += static_cast<char>(0xC0 | (code >> 6));
-      key += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      key += static_cast<char>(0xE0 | (code >> 12));
-      key += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      key += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    AppendUtf8(code, key);  // a lone surrogate is written as U+FFFD
     return true;
   }
 

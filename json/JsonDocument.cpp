@@ -7,9 +7,9 @@
 #include "json/JsonPathJoin.h"
 #include "json/JsonValue.h"
 #include "json/ScriptEngine.h"
-#include "net/CharsetConvert.h"
-#include "net/TextPieces.h"
-#include "net/TextSpaces.h"
+#include "text/CharsetConvert.h"
+#include "text/TextPieces.h"
+#include "text/TextSpaces.h"
 
 namespace lumiq {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "json/JsonKind.h"
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace lumiq {
 

@@ -3,7 +3,7 @@
 // expression: "dot" always puts a "." between them; "dot or bracket" puts
 // nothing before a path that starts with "["; the "optional" forms give the
 // bare name for an empty path.
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace lumiq {
 

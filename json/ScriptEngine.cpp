@@ -1,7 +1,7 @@
 #include "json/ScriptEngine.h"
 
 #include "json/AccessPath.h"
-#include "net/CharsetConvert.h"
+#include "text/CharsetConvert.h"
 
 namespace lumiq {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "net/TextPieces.h"
-#include "net/TextSearch.h"
-#include "net/TextSpaces.h"
+#include "text/TextPieces.h"
+#include "text/TextSearch.h"
+#include "text/TextSpaces.h"
 
 namespace lumiq {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // Cookie texts: "name=value" entries joined by "; ", as a Cookie header carries them.
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace lumiq {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace lumiq {
 

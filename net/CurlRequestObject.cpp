@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "net/TextSearch.h"
+#include "text/TextSearch.h"
 
 namespace lumiq {
 namespace {

@@ -2,9 +2,9 @@
 
 #include "net/Cookies.h"
 #include "net/CurlEasy.h"
-#include "net/TextPieces.h"
-#include "net/TextSearch.h"
-#include "net/TextSpaces.h"
+#include "text/TextPieces.h"
+#include "text/TextSearch.h"
+#include "text/TextSpaces.h"
 #include "net/UrlParts.h"
 #include "net/WebRequest.h"
 

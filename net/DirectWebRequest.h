@@ -4,7 +4,7 @@
 // header block, and bounds every exchange in time.
 #include <optional>
 
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace lumiq {
 

@@ -4,7 +4,7 @@
 // time and keeps its connection between exchanges.
 #include <memory>
 
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace lumiq {
 

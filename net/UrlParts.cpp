@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "net/TextPieces.h"
-#include "net/TextSearch.h"
+#include "text/TextPieces.h"
+#include "text/TextSearch.h"
 
 namespace lumiq {
 

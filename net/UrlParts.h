@@ -1,6 +1,6 @@
 #pragma once
 // Host, port and path of an address, as the direct client connects to them.
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace lumiq {
 

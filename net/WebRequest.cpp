@@ -1,9 +1,9 @@
 #include "net/WebRequest.h"
 
-#include "net/Base64.h"
+#include "text/Base64.h"
 #include "net/Cookies.h"
-#include "net/TextPieces.h"
-#include "net/TextSearch.h"
+#include "text/TextPieces.h"
+#include "text/TextSearch.h"
 
 namespace lumiq {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "net/RequestObject.h"
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace lumiq {
 

@@ -4,7 +4,7 @@
 #include "download/RangePlan.h"
 #include "download/SafeFileName.h"
 #include "download/TaskData.h"
-#include "net/CharsetConvert.h"
+#include "text/CharsetConvert.h"
 
 namespace lumiq {
 namespace {

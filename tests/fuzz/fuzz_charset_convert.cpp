@@ -1,4 +1,4 @@
-#include "net/CharsetConvert.h"
+#include "text/CharsetConvert.h"
 #include "tests/fuzz/FuzzInput.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "net/PercentDecode.h"
+#include "text/PercentDecode.h"
 #include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

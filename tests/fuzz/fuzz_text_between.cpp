@@ -1,6 +1,6 @@
-#include "net/TextPieces.h"
-#include "net/TextSearch.h"
-#include "net/TextSpaces.h"
+#include "text/TextPieces.h"
+#include "text/TextSearch.h"
+#include "text/TextSpaces.h"
 #include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

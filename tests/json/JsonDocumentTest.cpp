@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "json/JsonDocument.h"
-#include "net/CharsetConvert.h"
+#include "text/CharsetConvert.h"
 
 namespace lumiq {
 namespace {

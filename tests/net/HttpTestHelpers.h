@@ -2,7 +2,7 @@
 // Small helpers shared by the HTTP client tests.
 #include <string>
 
-#include "net/Text.h"
+#include "text/Text.h"
 #include "tests/support/RawHttpServer.h"
 
 namespace lumiq::test {

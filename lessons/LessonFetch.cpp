@@ -1,0 +1,43 @@
+#include "lessons/LessonFetch.h"
+
+#include "lessons/QualityTable.h"
+#include "lessons/ReplaceTexts.h"
+#include "json/JsonDocument.h"
+#include "text/CharsetConvert.h"
+#include "text/TextSearch.h"
+#include "net/WebRequest.h"
+
+namespace lumiq {
+
+Text SeriesIdFromAddress(std::string_view address) {
+  long slash = FindLast(address, "/");
+  if (slash < 0) return {};
+  return Text(address.substr(static_cast<std::size_t>(slash)));
+}
+
+Text LessonApiAddress(std::string_view siteUrl, std::string_view seriesId) {
+  std::string_view site = siteUrl.ends_with("/") ? siteUrl.substr(0, siteUrl.size() - 1) : siteUrl;
+  return Text(site) + "/api/lesson/series/lessons?series_id=" + Text(seriesId);
+}
+
+std::vector<ListedLesson> FetchLessons(std::string_view siteUrl, std::string_view seriesId) {
+  ByteSet body = WebRequest({LessonApiAddress(siteUrl, seriesId)});
+  JsonDocument document;
+  document.Parse(ToText(CharsetConvert(body)));
+  std::vector<ListedLesson> lessons;
+  long count = document.CountMembers("data.items");
+  for (long i = 1; i <= count; ++i) {
+    Text item = "data.items[" + std::to_string(i - 1) + "]";
+    lessons.push_back({document.GetMemberText(item + ".name"), document.GetMemberText(item + ".video_voice_url")});
+  }
+  document.ClearDocument();
+  return lessons;
+}
+
+Text AddressForQuality(const Text& voiceAddress, Quality quality) {
+  const QualityTraits& traits = TraitsOf(quality);
+  if (traits.rendition == kAudioRendition) return voiceAddress;
+  return ReplaceTexts(voiceAddress, {{Text(kAudioRendition), traits.rendition}});
+}
+
+}  // namespace lumiq

@@ -1,9 +1,0 @@
-#pragma once
-#include "net/Text.h"
-
-namespace lumiq {
-
-// Standard Base64 with "=" padding and no line breaks.
-Text Base64Encode(const ByteSet& bytes);
-
-}  // namespace lumiq
