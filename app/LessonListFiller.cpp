@@ -1,5 +1,7 @@
 #include "app/LessonListFiller.h"
 
+#include <pthread.h>
+
 #include <QTimer>
 #include <chrono>
 
@@ -11,28 +13,41 @@ constexpr auto kStepBudget = std::chrono::milliseconds(8);
 
 }  // namespace
 
-LessonListFiller::LessonListFiller(LessonTable* list, Text siteUrl, QualityReader readQuality, QObject* parent)
+LessonListFiller::LessonListFiller(LessonTable* list, Text siteUrl, QualityReader readQuality,
+                                   QObject* parent)
     : QObject(parent), list_(list), siteUrl_(std::move(siteUrl)), readQuality_(std::move(readQuality)) {}
 
-LessonListFiller::~LessonListFiller() {
+LessonListFiller::~LessonListFiller() { Cancel(); }
+
+void LessonListFiller::Cancel() {
+  if (cancel_) cancel_->Cancel();
   if (worker_.joinable()) worker_.join();
+  pending_.clear();
+  running_ = false;
 }
 
 bool LessonListFiller::Start(const Text& seriesId) {
   if (running_) return false;
   running_ = true;
   if (worker_.joinable()) worker_.join();
-  worker_ = std::thread([this, site = siteUrl_, seriesId] {
-    std::vector<ListedLesson> lessons = FetchLessons(site, seriesId);
+  cancel_ = std::make_shared<Cancellation>();
+  worker_ = std::thread([this, site = siteUrl_, seriesId, cancel = cancel_] {
+    pthread_setname_np(pthread_self(), "lumiq-fetch");
+    std::vector<ListedLesson> lessons = FetchLessons(site, seriesId, cancel.get());
+    if (cancel->Cancelled()) return;
     // Queued to the window thread; dropped if the filler is gone by then.
     QMetaObject::invokeMethod(
-        this, [this, lessons = std::move(lessons)]() mutable { OnLessonsArrived(std::move(lessons)); },
+        this,
+        [this, cancel, lessons = std::move(lessons)]() mutable {
+          if (cancel == cancel_) OnLessonsArrived(std::move(lessons));  // not an answer to an abandoned fetch
+        },
         Qt::QueuedConnection);
   });
   return true;
 }
 
 void LessonListFiller::OnLessonsArrived(std::vector<ListedLesson> lessons) {
+  if (!running_) return;  // cancelled meanwhile
   if (worker_.joinable()) worker_.join();
   std::optional<Quality> quality = readQuality_();
   pending_ = quality ? std::move(lessons) : std::vector<ListedLesson>();
@@ -42,6 +57,7 @@ void LessonListFiller::OnLessonsArrived(std::vector<ListedLesson> lessons) {
 }
 
 void LessonListFiller::AddSomeRows() {
+  if (!running_) return;  // cancelled meanwhile
   const auto start = std::chrono::steady_clock::now();
   const std::size_t before = next_;
   while (next_ < pending_.size() && std::chrono::steady_clock::now() - start < kStepBudget) {

@@ -4,12 +4,13 @@
 // steps, so the list grows visibly and the window stays responsive.
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
-#include "lessons/LessonFetch.h"
 #include "app/LessonTable.h"
+#include "lessons/LessonFetch.h"
 
 namespace lumiq {
 
@@ -25,6 +26,8 @@ class LessonListFiller final : public QObject {
   // False, and nothing done, while an earlier fetch is still filling the list.
   bool Start(const Text& seriesId);
   bool Running() const { return running_; }
+  // Ends a fetch still waiting for the site and waits for its worker.
+  void Cancel();
 
  signals:
   void finished();
@@ -36,6 +39,7 @@ class LessonListFiller final : public QObject {
   LessonTable* list_;
   Text siteUrl_;
   QualityReader readQuality_;
+  std::shared_ptr<Cancellation> cancel_;
   std::thread worker_;
   bool running_ = false;
   std::vector<ListedLesson> pending_;

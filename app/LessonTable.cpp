@@ -40,7 +40,8 @@ LessonTable::LessonTable(QWidget* parent) : QTableWidget(0, 4, parent) {
   // The selection is not drawn while the list lacks the focus.
   QPalette colours = palette();
   colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Base));
-  colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colours.color(QPalette::Active, QPalette::Text));
+  colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   colours.color(QPalette::Active, QPalette::Text));
   setPalette(colours);
 }
 

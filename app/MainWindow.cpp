@@ -8,12 +8,14 @@
 
 namespace lumiq {
 
-MainWindow::MainWindow(MainWindowSettings settings)
-    : QMainWindow(nullptr,
-                  Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                      Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      settings_(std::move(settings)) {
-  setWindowTitle(QStringLiteral("Lumiq课堂全站解析工具（支持在线播放、导出下载地址、选择音频、普清、高清格式）"));
+MainWindow::MainWindow(MainWindowSettings settings, DownloadManager& manager)
+    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                               Qt::MSWindowsFixedSizeDialogHint),
+      settings_(std::move(settings)),
+      manager_(manager) {
+  setWindowTitle(
+      QStringLiteral("Lumiq课堂全站解析工具（支持在线播放、导出下载地址、选择音频、普清、高清格式）"));
   setWindowIcon(MakeAppIcon());
   form_ = BuildMainWindowForm(this, ToQString(settings_.siteUrl + "/l/s/352-733331"));
   setCentralWidget(form_.client);
@@ -48,6 +50,8 @@ void MainWindow::CenterOnScreen() {
   frame.moveCenter(screen->availableGeometry().center());
   move(frame.topLeft());
 }
+
+void MainWindow::CancelWork() { filler_->Cancel(); }
 
 void MainWindow::FetchLessonList() {
   if (filler_->Running()) return;  // the list is still filling from the last click

@@ -10,17 +10,19 @@
 
 namespace lumiq {
 
+class DownloadManager;
+
 struct MainWindowSettings {
-  Text siteUrl;          // the course site, without a trailing "/"
-  Text announcementUrl;  // the announcement page read at start-up
-  std::filesystem::path programDirectory;
+  Text siteUrl;                            // the course site, without a trailing "/"
+  Text announcementUrl;                    // the announcement page read at start-up
+  std::filesystem::path programDirectory;  // where downloads and exports go
 };
 
 class MainWindow final : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit MainWindow(MainWindowSettings settings);
+  MainWindow(MainWindowSettings settings, DownloadManager& manager);
 
   const MainWindowForm& Form() const { return form_; }
   LessonTable* LessonList() const { return form_.lessonList; }
@@ -32,6 +34,8 @@ class MainWindow final : public QMainWindow {
   // Runs once the window and its controls exist.
   void OnMainWindowCreated();
   void CenterOnScreen();
+  // Cancels every exchange the window started and waits for its workers.
+  void CancelWork();
 
  public slots:
   void FetchLessonList();
@@ -45,6 +49,7 @@ class MainWindow final : public QMainWindow {
 
  private:
   MainWindowSettings settings_;
+  DownloadManager& manager_;
   MainWindowForm form_;
   LessonListFiller* filler_;
 };

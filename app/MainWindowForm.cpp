@@ -28,12 +28,14 @@ MainWindowForm BuildMainWindowForm(QWidget* window, const QString& exampleAddres
   form.addressBox = Place(new QLineEdit(exampleAddress, client), "编辑框1", 24, 16, 248, 32);
   form.addressBox->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   form.fetchButton = Place(new QPushButton(QStringLiteral("获取列表"), client), "按钮1", 274, 16, 94, 32);
-  form.exportButton = Place(new QPushButton(QStringLiteral("导出\n下载地址"), client), "按钮2", 376, 16, 88, 32);
-  form.downloadAllButton =
-      Place(new QPushButton(QStringLiteral("全部下载（默认保存软件同目录）"), client), "按钮3", 272, 50, 192, 32);
+  form.exportButton =
+      Place(new QPushButton(QStringLiteral("导出\n下载地址"), client), "按钮2", 376, 16, 88, 32);
+  form.downloadAllButton = Place(new QPushButton(QStringLiteral("全部下载（默认保存软件同目录）"), client),
+                                 "按钮3", 272, 50, 192, 32);
 
   form.audioRadio = Place(new QRadioButton(QStringLiteral("音频"), client), "单选框1", 32, 56, 56, 24);
-  form.standardRadio = Place(new QRadioButton(QStringLiteral("普清视频"), client), "单选框2", 104, 56, 72, 24);
+  form.standardRadio =
+      Place(new QRadioButton(QStringLiteral("普清视频"), client), "单选框2", 104, 56, 72, 24);
   form.highRadio = Place(new QRadioButton(QStringLiteral("高清视频"), client), "单选框3", 195, 56, 77, 24);
   form.qualityGroup = new QButtonGroup(client);
   form.qualityGroup->addButton(form.audioRadio);
@@ -45,7 +47,8 @@ MainWindowForm BuildMainWindowForm(QWidget* window, const QString& exampleAddres
   form.pictureBox = Place(new QLabel(client), "图片框1", 464, 48, 568, 48);
   form.pictureBox->setScaledContents(true);
 
-  form.playerCaption = Place(new QLabel(QStringLiteral("在线观看（双击屏幕可全屏）"), client), "标签1", 632, 24, 280, 24);
+  form.playerCaption =
+      Place(new QLabel(QStringLiteral("在线观看（双击屏幕可全屏）"), client), "标签1", 632, 24, 280, 24);
   QFont captionFont = form.playerCaption->font();
   captionFont.setPixelSize(21);
   form.playerCaption->setFont(captionFont);

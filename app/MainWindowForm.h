@@ -16,20 +16,20 @@ namespace lumiq {
 
 struct MainWindowForm {
   QWidget* client = nullptr;
-  QLineEdit* addressBox = nullptr;       // 编辑框1
-  QPushButton* fetchButton = nullptr;    // 按钮1
-  QPushButton* exportButton = nullptr;   // 按钮2
+  QLineEdit* addressBox = nullptr;           // 编辑框1
+  QPushButton* fetchButton = nullptr;        // 按钮1
+  QPushButton* exportButton = nullptr;       // 按钮2
   QPushButton* downloadAllButton = nullptr;  // 按钮3
-  QRadioButton* audioRadio = nullptr;    // 单选框1
-  QRadioButton* standardRadio = nullptr; // 单选框2
-  QRadioButton* highRadio = nullptr;     // 单选框3
+  QRadioButton* audioRadio = nullptr;        // 单选框1
+  QRadioButton* standardRadio = nullptr;     // 单选框2
+  QRadioButton* highRadio = nullptr;         // 单选框3
   QButtonGroup* qualityGroup = nullptr;
-  LessonTable* lessonList = nullptr;     // 超级列表框1
-  QLabel* pictureBox = nullptr;          // 图片框1
-  QLabel* playerCaption = nullptr;       // 标签1
-  QStatusBar* statusBar = nullptr;       // 状态条1
+  LessonTable* lessonList = nullptr;  // 超级列表框1
+  QLabel* pictureBox = nullptr;       // 图片框1
+  QLabel* playerCaption = nullptr;    // 标签1
+  QStatusBar* statusBar = nullptr;    // 状态条1
   std::array<QLabel*, 4> statusParts{};
-  QMenu* downloadMenu = nullptr;         // 下载菜单
+  QMenu* downloadMenu = nullptr;  // 下载菜单
   QAction* downloadSelectedAction = nullptr;
   QAction* deleteSelectedAction = nullptr;
   QAction* deleteAllAction = nullptr;

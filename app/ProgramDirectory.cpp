@@ -1,19 +1,18 @@
 #include "app/ProgramDirectory.h"
 
-#include <QDir>
-#include <QStandardPaths>
 #include <unistd.h>
 
-#include "app/QtText.h"
+#include <QDir>
+#include <QStandardPaths>
 
 namespace lumiq {
 
-Text WritableProgramDirectory(const QString& programDirectory) {
-  if (access(QFile::encodeName(programDirectory).constData(), W_OK) == 0) return FromQString(programDirectory);
+std::filesystem::path WritableProgramDirectory(const std::filesystem::path& programDirectory) {
+  if (access(programDirectory.c_str(), W_OK) == 0) return programDirectory;
   QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
   if (downloads.isEmpty()) downloads = QDir::homePath();
   QDir().mkpath(downloads);
-  return FromQString(downloads);
+  return std::filesystem::path(downloads.toStdString());
 }
 
 }  // namespace lumiq

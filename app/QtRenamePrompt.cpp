@@ -13,13 +13,14 @@ using Answer = std::promise<std::optional<Text>>;
 
 }  // namespace
 
-QtRenamePrompt::QtRenamePrompt(QWidget* window) : QObject(window), window_(window) {}
+QtRenamePrompt::QtRenamePrompt(QWidget* dialogParent) : dialogParent_(dialogParent) {}
 
 std::optional<Text> QtRenamePrompt::AskNewFileName() {
   auto answer = std::make_shared<Answer>();
   std::future<std::optional<Text>> result = answer->get_future();
   {
     std::lock_guard guard(lock_);
+    if (shutDown_) return std::nullopt;
     waiting_ = answer;
   }
   auto show = [this, answer] {
@@ -27,7 +28,7 @@ std::optional<Text> QtRenamePrompt::AskNewFileName() {
       std::lock_guard guard(lock_);
       if (waiting_ != answer) return;  // cancelled before it could be shown
     }
-    auto* dialog = new QInputDialog(window_);
+    auto* dialog = new QInputDialog(dialogParent_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("新文件重名"));
     dialog->setWindowTitle(QStringLiteral("新文件重名"));
@@ -55,6 +56,15 @@ std::optional<Text> QtRenamePrompt::AskNewFileName() {
   return result.get();
 }
 
+void QtRenamePrompt::Shutdown() {
+  {
+    std::lock_guard guard(lock_);
+    shutDown_ = true;
+  }
+  CancelPending();
+  if (open_) open_->reject();  // on the window thread now: the queued close may never run
+}
+
 void QtRenamePrompt::CancelPending() {
   {
     std::lock_guard guard(lock_);
@@ -64,9 +74,12 @@ void QtRenamePrompt::CancelPending() {
     }
   }
   // Close the dialog on the window thread; it may not have been shown yet.
-  QMetaObject::invokeMethod(this, [this] {
-    if (open_) open_->reject();
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (open_) open_->reject();
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace lumiq

@@ -17,13 +17,19 @@ class QtRenamePrompt final : public QObject, public RenamePrompt {
   Q_OBJECT
 
  public:
-  explicit QtRenamePrompt(QWidget* window);
+  // The dialog's parent may be given later, once the window exists.
+  explicit QtRenamePrompt(QWidget* dialogParent = nullptr);
+  void SetDialogParent(QWidget* dialogParent) { dialogParent_ = dialogParent; }
 
   std::optional<Text> AskNewFileName() override;
   void CancelPending() override;
+  // The exit has begun: an open prompt is cancelled and every later question
+  // is answered as cancelled at once, since no event loop will show it.
+  void Shutdown();
 
  private:
-  QWidget* window_;
+  QPointer<QWidget> dialogParent_;
+  bool shutDown_ = false;        // under lock_
   QPointer<QInputDialog> open_;  // window thread only
   std::mutex lock_;
   std::shared_ptr<std::promise<std::optional<Text>>> waiting_;

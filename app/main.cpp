@@ -2,10 +2,8 @@
 #include <clocale>
 
 #include "app/LumiqAddresses.h"
-#include "app/MainWindow.h"
+#include "app/Program.h"
 #include "app/ProgramDirectory.h"
-#include "app/QtRenamePrompt.h"
-#include "download/DownloadManager.h"
 #include "net/TlsTrust.h"
 
 int main(int argc, char* argv[]) {
@@ -15,22 +13,8 @@ int main(int argc, char* argv[]) {
   std::setlocale(LC_NUMERIC, "C");  // the media player refuses any other numeric locale
   lumiq::TrustExtraCertificates(lumiq::kCompiledInCaPem);
 
-  // The program-wide objects, for the whole run.
-  lumiq::DownloadEngine engine;
-  lumiq::MainWindow window({lumiq::kSiteUrl, lumiq::kAnnouncementUrl,
-                            QCoreApplication::applicationDirPath().toStdString()});
-  lumiq::QtRenamePrompt renamePrompt(&window);
-  lumiq::DownloadManager downloadManager(
-      engine, lumiq::WritableProgramDirectory(QCoreApplication::applicationDirPath()), &renamePrompt);
-
-  window.show();
-  window.CenterOnScreen();
-  window.OnMainWindowCreated();
-  application.exec();
-
-  // Exit: a prompt still open is cancelled and a running download stopped
-  // before the manager that answers its events goes away.
-  renamePrompt.CancelPending();
-  engine.DestroyDownloadObject();
-  return 0;  // the program always ends with 0
+  const auto programFolder = std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
+  lumiq::Program program(
+      {lumiq::kSiteUrl, lumiq::kAnnouncementUrl, lumiq::WritableProgramDirectory(programFolder)});
+  return program.Run();
 }

@@ -16,7 +16,7 @@ struct Timings {
   }
   void Print() const {
     auto [low, high] = std::minmax_element(seconds.begin(), seconds.end());
-    std::printf("%-34s median %9.3f ms   min %9.3f   max %9.3f   (%zu rounds)\n", name.c_str(), Median() * 1e3,
-                *low * 1e3, *high * 1e3, seconds.size());
+    std::printf("%-34s median %9.3f ms   min %9.3f   max %9.3f   (%zu rounds)\n", name.c_str(),
+                Median() * 1e3, *low * 1e3, *high * 1e3, seconds.size());
   }
 };

@@ -19,8 +19,9 @@ std::string LessonAnswerUtf8() {
     if (i) json += ',';
     json += "{\"id\":" + std::to_string(100000 + i) + ",\"name\":\"\xE7\xAC\xAC" + std::to_string(i + 1) +
             "\xE8\xAF\xBE \xE4\xB8\xAD\xE6\x96\x87\xE8\xAF\xBE\xE7\xA8\x8B Lesson\",\"duration\":" +
-            std::to_string(600 + i % 300) + ",\"video_voice_url\":\"https://media.example/l/" + std::to_string(i) +
-            "/v.f1020.mp3\",\"cover\":\"https://media.example/c/" + std::to_string(i) + ".jpg\"}";
+            std::to_string(600 + i % 300) + ",\"video_voice_url\":\"https://media.example/l/" +
+            std::to_string(i) + "/v.f1020.mp3\",\"cover\":\"https://media.example/c/" + std::to_string(i) +
+            ".jpg\"}";
   }
   return json + "]}}";
 }

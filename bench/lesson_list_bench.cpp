@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "lessons/LessonFetch.h"
-#include "app/MainWindow.h"
+#include "app/Program.h"
 #include "app/QtText.h"
 #include "bench/BenchStats.h"
+#include "lessons/LessonFetch.h"
 #include "net/TlsTrust.h"
 #include "tests/support/LessonSite.h"
 
@@ -21,9 +21,11 @@ int main(int argc, char* argv[]) {
   const int lessons = 10000;
   site.SetAnswer("big", lumiq::test::LessonSite::LessonsAnswer(lessons));
 
-  lumiq::MainWindow window({site.SiteUrl(), site.SiteUrl() + "/notice.html", "/tmp"});
+  lumiq::Program program({site.SiteUrl(), site.SiteUrl() + "/notice.html", "/tmp"});
+  lumiq::MainWindow& window = program.Window();
   window.show();
-  window.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(lumiq::ToQString(site.SiteUrl()) + "/l/s/big");
+  window.findChild<QLineEdit*>(QStringLiteral("编辑框1"))
+      ->setText(lumiq::ToQString(site.SiteUrl()) + "/l/s/big");
 
   // A timer that fires whenever the event loop turns: the gap between two
   // firings is how long the window went without processing events.
@@ -51,12 +53,14 @@ int main(int argc, char* argv[]) {
         window.FetchLessonList();
         filled.wait(60000);
         ticker.stop();
-        if (window.LessonList()->RowCount() != lessons) std::printf("round %d: %d rows!\n", round, window.LessonList()->RowCount());
+        if (window.LessonList()->RowCount() != lessons)
+          std::printf("round %d: %d rows!\n", round, window.LessonList()->RowCount());
         window_.seconds.push_back(clock.nsecsElapsed() / 1e9);
       } else {
         auto listed = lumiq::FetchLessons(site.SiteUrl(), "big");
         bare.seconds.push_back(clock.nsecsElapsed() / 1e9);
-        if (listed.size() != static_cast<std::size_t>(lessons)) std::printf("bare fetch listed %zu\n", listed.size());
+        if (listed.size() != static_cast<std::size_t>(lessons))
+          std::printf("bare fetch listed %zu\n", listed.size());
       }
     }
   }

@@ -1,5 +1,7 @@
 #include "download/DownloadEngine.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -33,7 +35,10 @@ bool DownloadEngine::AddTask(const TaskDescription& description) {
   forced.kindFlags |= 4096;  // every task is a download
   task_ = std::make_shared<DownloadTask>(std::move(forced), options_, nextTaskId_++);
   ++runningThreads_;
-  std::thread thread([this, task = task_] { RunTask(task); });
+  std::thread thread([this, task = task_] {
+    pthread_setname_np(pthread_self(), "lumiq-task");
+    RunTask(task);
+  });
   taskThread_ = thread.get_id();
   thread.detach();
   return true;
@@ -46,7 +51,8 @@ void DownloadEngine::RunTask(std::shared_ptr<DownloadTask> task) {
     if (task_ == task) task_.reset();
   }
   taskDetached_.notify_all();
-  if (task->Description().eventHandler) task->Description().eventHandler(kTaskEnded, 0, reached, 0, task->Id());
+  if (task->Description().eventHandler)
+    task->Description().eventHandler(kTaskEnded, 0, reached, 0, task->Id());
   task.reset();
   std::lock_guard guard(lock_);
   --runningThreads_;

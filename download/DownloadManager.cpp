@@ -1,5 +1,7 @@
 #include "download/DownloadManager.h"
 
+#include <pthread.h>
+
 #include <chrono>
 
 #include "download/SafeFileName.h"
@@ -18,7 +20,8 @@ DownloadManager::~DownloadManager() {
   StopMonitor();
 }
 
-bool DownloadManager::AddDownload(const Text& url, std::optional<Text> localPath, std::optional<bool> askOnConflict) {
+bool DownloadManager::AddDownload(const Text& url, std::optional<Text> localPath,
+                                  std::optional<bool> askOnConflict) {
   TaskDescription description;
   engine_.SetNetworkOptions(20480, tuning_.retryWaitMs, tuning_.retryCount);
   description.kindFlags = 4096;
@@ -48,7 +51,10 @@ bool DownloadManager::AddDownload(const Text& url, std::optional<Text> localPath
         guard.lock();
       }
       monitorRunning_ = true;
-      monitor_ = std::thread([this] { MonitorLoop(); });
+      monitor_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "lumiq-monitor");
+        MonitorLoop();
+      });
       startedMonitor = true;
     }
   }
@@ -107,8 +113,11 @@ int DownloadManager::OnDownloadEvent(int code, int, std::int64_t value, std::int
       localPath_ = std::move(path);
       return 0;
     }
-    case kTaskEnded: FinishTask(value); return 0;
-    default: return 0;
+    case kTaskEnded:
+      FinishTask(value);
+      return 0;
+    default:
+      return 0;
   }
 }
 

@@ -45,8 +45,8 @@ class DownloadManager final {
   bool AddDownload(const Text& url, std::optional<Text> localPath = std::nullopt,
                    std::optional<bool> askOnConflict = std::nullopt);
   bool StopDownload();
-  void QueryDownload(DownloadState* state, Text* localPath, std::int64_t* totalLength, std::int64_t* doneLength,
-                     std::int64_t* speed);
+  void QueryDownload(DownloadState* state, Text* localPath, std::int64_t* totalLength,
+                     std::int64_t* doneLength, std::int64_t* speed);
   DownloadProgress Query();
 
   // Called by the engine on its thread.

@@ -60,7 +60,7 @@ class DownloadTask::Transfer final {
     std::size_t range = 0;
     std::int64_t requestedFrom = 0;
     bool firstData = true;
-    bool paused = false;  // held back by the speed limit
+    bool paused = false;       // held back by the speed limit
     bool rangeFilled = false;  // stopped by us: its range was complete
     std::string contentRange;
     curl_off_t lastDown = -1;
@@ -112,7 +112,8 @@ std::int64_t DownloadTask::TakeSpeed() {
   auto now = std::chrono::steady_clock::now();
   double seconds = std::chrono::duration<double>(now - speedSince_).count();
   std::int64_t done = done_.load();
-  std::int64_t speed = seconds > 0 ? static_cast<std::int64_t>(static_cast<double>(done - speedMark_) / seconds) : 0;
+  std::int64_t speed =
+      seconds > 0 ? static_cast<std::int64_t>(static_cast<double>(done - speedMark_) / seconds) : 0;
   speedMark_ = done;
   speedSince_ = now;
   return std::max<std::int64_t>(speed, 0);
@@ -193,8 +194,10 @@ bool DownloadTask::Transfer::StartConnection(std::size_t range) {
   curl_easy_setopt(handle, CURLOPT_URL, description.url.c_str());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, std::max<long>(kMinimumBuffer, task_.options_.receiveBufferBytes));
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, description.connectTimeoutMs)));
+  curl_easy_setopt(handle, CURLOPT_BUFFERSIZE,
+                   std::max<long>(kMinimumBuffer, task_.options_.receiveBufferBytes));
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(std::max(1, description.connectTimeoutMs)));
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::OnData);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, connection.get());
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
@@ -210,10 +213,12 @@ bool DownloadTask::Transfer::StartConnection(std::size_t range) {
       Text lower = ToLowerAscii(description.url);
       long dot = FindLast(lower, ".");
       Text extension = dot > 0 ? lower.substr(static_cast<std::size_t>(dot - 1)) : Text();
-      text = extension.empty() || !Contains("|" + ToLowerAscii(description.ftpBinaryTypes) + "|", "|" + extension + "|");
+      text = extension.empty() ||
+             !Contains("|" + ToLowerAscii(description.ftpBinaryTypes) + "|", "|" + extension + "|");
     }
     curl_easy_setopt(handle, CURLOPT_TRANSFERTEXT, text ? 1L : 0L);
-    if (connection->requestedFrom > 0) curl_easy_setopt(handle, CURLOPT_RESUME_FROM_LARGE, connection->requestedFrom);
+    if (connection->requestedFrom > 0)
+      curl_easy_setopt(handle, CURLOPT_RESUME_FROM_LARGE, connection->requestedFrom);
   } else {
     std::string bytes = "bytes=" + std::to_string(connection->requestedFrom) + "-";
     if (planned.end > 0 && plan_.Ranges().size() > 1) bytes += std::to_string(planned.end - 1);
@@ -257,7 +262,8 @@ std::size_t DownloadTask::Transfer::OnHeader(char* data, std::size_t size, std::
   if (ToLowerAscii(line).rfind("content-range:", 0) == 0) {
     std::size_t value = line.find_first_not_of(' ', 14);
     connection.contentRange = line.substr(value == std::string::npos ? line.size() : value);
-    while (!connection.contentRange.empty() && std::isspace(static_cast<unsigned char>(connection.contentRange.back())))
+    while (!connection.contentRange.empty() &&
+           std::isspace(static_cast<unsigned char>(connection.contentRange.back())))
       connection.contentRange.pop_back();
   }
   return size * count;
@@ -291,8 +297,9 @@ std::size_t DownloadTask::Transfer::OnData(char* data, std::size_t size, std::si
     if (!transfer.OnFirstData(connection)) return 0;
   }
   const RangePlan::Range& range = transfer.plan_.Ranges()[connection.range];
-  std::int64_t wanted = range.end < 0 ? static_cast<std::int64_t>(bytes)
-                                      : std::min<std::int64_t>(static_cast<std::int64_t>(bytes), range.end - range.next);
+  std::int64_t wanted =
+      range.end < 0 ? static_cast<std::int64_t>(bytes)
+                    : std::min<std::int64_t>(static_cast<std::int64_t>(bytes), range.end - range.next);
   if (wanted > 0 && !transfer.file_.WriteAt(range.next, data, static_cast<std::size_t>(wanted))) {
     transfer.failed_ = true;
     return 0;
@@ -364,7 +371,8 @@ bool DownloadTask::Transfer::PrepareFile(std::int64_t total) {
   retriesLeft_.assign(plan_.Ranges().size(), task_.options_.retryCount);
   task_.Raise(kReceivingStarted, 0, 0);
   // curl takes no new handle from inside a callback: the loop starts them.
-  for (std::size_t range = 1; range < plan_.Ranges().size(); ++range) retries_.push_back({range, Clock::now()});
+  for (std::size_t range = 1; range < plan_.Ranges().size(); ++range)
+    retries_.push_back({range, Clock::now()});
   return true;
 }
 
@@ -420,7 +428,8 @@ void DownloadTask::Transfer::OnConnectionDone(CURL* easy, CURLcode code) {
     failed_ = true;
     return;
   }
-  retries_.push_back({range, Clock::now() + std::chrono::milliseconds(std::max(0, task_.options_.retryWaitMs))});
+  retries_.push_back(
+      {range, Clock::now() + std::chrono::milliseconds(std::max(0, task_.options_.retryWaitMs))});
 }
 
 }  // namespace lumiq

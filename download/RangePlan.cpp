@@ -9,7 +9,8 @@ RangePlan::RangePlan() { ranges_.push_back({}); }
 void RangePlan::Split(std::int64_t total, int parts, std::int64_t minimumPart) {
   total_ = total;
   ranges_.clear();
-  std::int64_t count = std::max<std::int64_t>(1, std::min<std::int64_t>(parts, total / std::max<std::int64_t>(1, minimumPart)));
+  std::int64_t count = std::max<std::int64_t>(
+      1, std::min<std::int64_t>(parts, total / std::max<std::int64_t>(1, minimumPart)));
   std::int64_t size = total / count;
   for (std::int64_t i = 0; i < count; ++i) {
     std::int64_t begin = i * size;

@@ -28,9 +28,12 @@ Text MakeSafeFileName(std::string_view gbkName) {
   std::string clean;
   for (char c : name) {
     auto byte = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\') clean += '_';
-    else if (byte < 0x20 || byte == 0x7F) continue;
-    else clean += c;
+    if (c == '/' || c == '\\')
+      clean += '_';
+    else if (byte < 0x20 || byte == 0x7F)
+      continue;
+    else
+      clean += c;
   }
   // Trailing spaces and dots make names other programs mishandle; leading dots hide files.
   while (!clean.empty() && (clean.back() == ' ' || clean.back() == '.')) clean.pop_back();
@@ -40,7 +43,8 @@ Text MakeSafeFileName(std::string_view gbkName) {
   if (clean.size() > kMaxNameBytes) {
     std::size_t dot = clean.rfind('.');
     std::string extension = dot != std::string::npos && clean.size() - dot <= 16 ? clean.substr(dot) : "";
-    clean = CutUtf8(clean.substr(0, clean.size() - extension.size()), kMaxNameBytes - extension.size()) + extension;
+    clean = CutUtf8(clean.substr(0, clean.size() - extension.size()), kMaxNameBytes - extension.size()) +
+            extension;
   }
   return Utf8ToGbk(clean);
 }

@@ -8,7 +8,8 @@ namespace {
 constexpr char kMagic[8] = {'L', 'M', 'Q', 'T', 'A', 'S', 'K', '1'};
 
 void PutInt64(ByteSet& out, std::int64_t value) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i)));
+  for (int i = 0; i < 8; ++i)
+    out.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i)));
 }
 
 std::int64_t GetInt64(const ByteSet& data, std::size_t at) {
@@ -27,7 +28,8 @@ ByteSet EncodeTaskData(std::int64_t totalLength, std::int64_t doneLength) {
 }
 
 std::int64_t GetTaskDataItem(const ByteSet& taskData, int item, int block) {
-  if (block != 0 || taskData.size() != 24 || std::memcmp(taskData.data(), kMagic, sizeof kMagic) != 0) return -1;
+  if (block != 0 || taskData.size() != 24 || std::memcmp(taskData.data(), kMagic, sizeof kMagic) != 0)
+    return -1;
   if (item == 1) return GetInt64(taskData, 8);
   if (item == 2) return GetInt64(taskData, 16);
   return -1;

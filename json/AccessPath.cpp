@@ -67,16 +67,27 @@ class Reader final {
       if (at_ >= text_.size()) return std::nullopt;
       char escaped = text_[at_++];
       switch (escaped) {
-        case 'n': key += '\n'; break;
-        case 't': key += '\t'; break;
-        case 'r': key += '\r'; break;
-        case 'b': key += '\b'; break;
-        case 'f': key += '\f'; break;
+        case 'n':
+          key += '\n';
+          break;
+        case 't':
+          key += '\t';
+          break;
+        case 'r':
+          key += '\r';
+          break;
+        case 'b':
+          key += '\b';
+          break;
+        case 'f':
+          key += '\f';
+          break;
         case 'u': {
           if (!AppendUnicodeEscape(key)) return std::nullopt;
           break;
         }
-        default: key += escaped;
+        default:
+          key += escaped;
       }
     }
     if (at_ >= text_.size()) return std::nullopt;

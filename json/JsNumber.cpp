@@ -13,7 +13,8 @@ std::string JsNumberToString(double value) {
 
   // The shortest digits that read back as the same double, and their exponent.
   char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
   std::string scientific(buffer, end);
   std::size_t e = scientific.find('e');
   std::string digits = scientific.substr(0, e);

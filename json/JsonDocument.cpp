@@ -105,8 +105,8 @@ Text JsonDocument::GetMemberText(std::string_view path, bool asJson) const {
   // A number is read through MemberKind and GetMemberNumber, whose joins can
   // differ from this one; for a plain member path all three name the same value.
   bool sameJoin = !path.empty() && path.front() != '[';
-  bool isNumber = sameJoin ? evaluation.IsValue() && evaluation.value->is_number()
-                           : MemberKind(path) == JsonKind::Number;
+  bool isNumber =
+      sameJoin ? evaluation.IsValue() && evaluation.value->is_number() : MemberKind(path) == JsonKind::Number;
   if (isNumber) return JsNumberToString(sameJoin ? evaluation.value->get<double>() : GetMemberNumber(path));
   if (!evaluation.IsValue()) return {};
   return Utf8ToGbk(JsonValueAsText(*evaluation.value));
@@ -136,7 +136,8 @@ void JsonDocument::AppendToArray(std::string_view value, std::string_view path, 
     evaluation = engine_->Evaluate(target);
     if (!evaluation.IsValue()) return;  // assigned to a member of a text or number
   }
-  if (std::optional<JsonValue> element = ScriptValue(value, raw)) evaluation.value->push_back(std::move(*element));
+  if (std::optional<JsonValue> element = ScriptValue(value, raw))
+    evaluation.value->push_back(std::move(*element));
 }
 
 JsonDocument JsonDocument::GetElementDocument(long index, std::string_view path) const {
@@ -182,13 +183,15 @@ void JsonDocument::RemoveElementAt(std::string_view path) {
 
 void JsonDocument::ResetAs(JsonKind kind) {
   if (!engine_) return;
-  if (kind == JsonKind::Missing || kind == JsonKind::Object) engine_->Declare(variableName_, JsonValue::object());
+  if (kind == JsonKind::Missing || kind == JsonKind::Object)
+    engine_->Declare(variableName_, JsonValue::object());
   if (kind == JsonKind::Array) engine_->Declare(variableName_, JsonValue::array());
 }
 
 void JsonDocument::SetRoot(std::string_view value, bool raw) {
   if (!engine_) return;
-  if (std::optional<JsonValue> root = ScriptValue(value, raw)) engine_->Assign(variableName_, std::move(*root));
+  if (std::optional<JsonValue> root = ScriptValue(value, raw))
+    engine_->Assign(variableName_, std::move(*root));
 }
 
 bool JsonDocument::HasMember(std::string_view path) const {

@@ -7,9 +7,7 @@
 
 namespace lumiq {
 
-inline Text JoinDot(std::string_view name, std::string_view path) {
-  return Text(name) + "." + Text(path);
-}
+inline Text JoinDot(std::string_view name, std::string_view path) { return Text(name) + "." + Text(path); }
 
 inline Text JoinDotOrBracket(std::string_view name, std::string_view path) {
   if (!path.empty() && path.front() == '[') return Text(name) + Text(path);

@@ -19,8 +19,10 @@ bool NestsTooDeep(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
@@ -36,13 +38,27 @@ void WriteString(const std::string& text, std::string& out) {
   out += '"';
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char escape[8];
@@ -80,8 +96,12 @@ void Write(const JsonValue& value, std::string& out) {
       out += ']';
       break;
     }
-    case JsonValue::value_t::string: WriteString(value.get_ref<const std::string&>(), out); break;
-    case JsonValue::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
+    case JsonValue::value_t::string:
+      WriteString(value.get_ref<const std::string&>(), out);
+      break;
+    case JsonValue::value_t::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      break;
     case JsonValue::value_t::number_integer:
     case JsonValue::value_t::number_unsigned:
     case JsonValue::value_t::number_float: {
@@ -89,7 +109,9 @@ void Write(const JsonValue& value, std::string& out) {
       out += std::isfinite(number) ? JsNumberToString(number) : "null";
       break;
     }
-    default: out += "null"; break;
+    default:
+      out += "null";
+      break;
   }
 }
 
@@ -128,13 +150,18 @@ std::string StringifyJsonValue(const JsonValue& value) {
 
 std::string JsonValueAsText(const JsonValue& value) {
   switch (value.type()) {
-    case JsonValue::value_t::string: return value.get<std::string>();
-    case JsonValue::value_t::null: return {};
-    case JsonValue::value_t::boolean: return value.get<bool>() ? "true" : "false";
+    case JsonValue::value_t::string:
+      return value.get<std::string>();
+    case JsonValue::value_t::null:
+      return {};
+    case JsonValue::value_t::boolean:
+      return value.get<bool>() ? "true" : "false";
     case JsonValue::value_t::number_integer:
     case JsonValue::value_t::number_unsigned:
-    case JsonValue::value_t::number_float: return JsNumberToString(value.get<double>());
-    default: return StringifyJsonValue(value);
+    case JsonValue::value_t::number_float:
+      return JsNumberToString(value.get<double>());
+    default:
+      return StringifyJsonValue(value);
   }
 }
 

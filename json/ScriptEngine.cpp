@@ -64,8 +64,10 @@ bool ScriptEngine::Assign(std::string_view gbkExpression, std::optional<JsonValu
   if (parent->is_null()) return false;
 
   if (parent->is_object()) {
-    if (value) (*parent)[key] = std::move(*value);
-    else parent->erase(key);
+    if (value)
+      (*parent)[key] = std::move(*value);
+    else
+      parent->erase(key);
   } else if (parent->is_array()) {
     std::optional<std::size_t> index = ArrayIndexOf(key);
     if (!index) return true;  // a named property of an array is not part of its JSON

@@ -1,11 +1,11 @@
 #include "lessons/LessonFetch.h"
 
+#include "json/JsonDocument.h"
 #include "lessons/QualityTable.h"
 #include "lessons/ReplaceTexts.h"
-#include "json/JsonDocument.h"
+#include "net/WebRequest.h"
 #include "text/CharsetConvert.h"
 #include "text/TextSearch.h"
-#include "net/WebRequest.h"
 
 namespace lumiq {
 
@@ -20,15 +20,19 @@ Text LessonApiAddress(std::string_view siteUrl, std::string_view seriesId) {
   return Text(site) + "/api/lesson/series/lessons?series_id=" + Text(seriesId);
 }
 
-std::vector<ListedLesson> FetchLessons(std::string_view siteUrl, std::string_view seriesId) {
-  ByteSet body = WebRequest({LessonApiAddress(siteUrl, seriesId)});
+std::vector<ListedLesson> FetchLessons(std::string_view siteUrl, std::string_view seriesId,
+                                       Cancellation* cancel) {
+  WebRequestParams request{LessonApiAddress(siteUrl, seriesId)};
+  request.cancel = cancel;
+  ByteSet body = WebRequest(request);
   JsonDocument document;
   document.Parse(ToText(CharsetConvert(body)));
   std::vector<ListedLesson> lessons;
   long count = document.CountMembers("data.items");
   for (long i = 1; i <= count; ++i) {
     Text item = "data.items[" + std::to_string(i - 1) + "]";
-    lessons.push_back({document.GetMemberText(item + ".name"), document.GetMemberText(item + ".video_voice_url")});
+    lessons.push_back(
+        {document.GetMemberText(item + ".name"), document.GetMemberText(item + ".video_voice_url")});
   }
   document.ClearDocument();
   return lessons;

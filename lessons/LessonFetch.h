@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lessons/LessonRow.h"
+#include "net/Cancellation.h"
 #include "text/Text.h"
 
 namespace lumiq {
@@ -20,8 +21,10 @@ Text SeriesIdFromAddress(std::string_view address);
 // The lesson API address of a series on the site (`siteUrl` without a trailing "/").
 Text LessonApiAddress(std::string_view siteUrl, std::string_view seriesId);
 
-// Asks the API and reads its answer; empty when anything fails.
-std::vector<ListedLesson> FetchLessons(std::string_view siteUrl, std::string_view seriesId);
+// Asks the API and reads its answer; empty when anything fails or the
+// exchange is cancelled.
+std::vector<ListedLesson> FetchLessons(std::string_view siteUrl, std::string_view seriesId,
+                                       Cancellation* cancel = nullptr);
 
 // The media address of a lesson for a quality: the audio address, or the
 // video rendition written in its place.

@@ -11,10 +11,12 @@ namespace {
 // exported before read that way, and readers of them may rely on it.
 std::array<QualityTraits, 3> BuildTable() {
   return {{
-      {Quality::Audio, Text(kAudioRendition), ".mp3", Utf8ToGbk("]【音频】.txt"), Utf8ToGbk("【Brevant·每日分享】\r\n")},
+      {Quality::Audio, Text(kAudioRendition), ".mp3", Utf8ToGbk("]【音频】.txt"),
+       Utf8ToGbk("【Brevant·每日分享】\r\n")},
       {Quality::StandardDefinition, "v.f20.mp4", ".mp4", Utf8ToGbk("]【普清】.txt"),
        Utf8ToGbk("【Brevant·每日分享】\r\n")},
-      {Quality::HighDefinition, "v.f30.mp4", ".mp4", Utf8ToGbk("]【高清】.txt"), Utf8ToGbk("【Brevant·每日分享\r\n")},
+      {Quality::HighDefinition, "v.f30.mp4", ".mp4", Utf8ToGbk("]【高清】.txt"),
+       Utf8ToGbk("【Brevant·每日分享\r\n")},
   }};
 }
 

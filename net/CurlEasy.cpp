@@ -35,6 +35,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   auto* state = static_cast<TransferState*>(user);
   std::size_t bytes = size * count;
   std::string line(data, bytes);
+  state->lastActivity = std::chrono::steady_clock::now();  // header bytes count as activity too
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   TransferResult& result = *state->result;
   if (line.rfind("HTTP/", 0) == 0) {
@@ -60,6 +61,32 @@ int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
   return now - state->lastActivity > state->limits->idle ? 1 : 0;
 }
 
+// Drives the handle on its multi handle until it ends or is cancelled.
+CURLcode RunToCompletion(CurlEasy& easy, Cancellation* cancel) {
+  CURLM* multi = easy.Multi();
+  if (curl_multi_add_handle(multi, easy.Get()) != CURLM_OK) return CURLE_FAILED_INIT;
+  if (cancel) cancel->Attach(multi);
+  CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+  for (bool done = false; !done && !(cancel && cancel->Cancelled());) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+      if (message->msg == CURLMSG_DONE && message->easy_handle == easy.Get()) {
+        code = message->data.result;
+        done = true;
+      }
+    }
+    if (!done) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+  }
+  if (cancel) cancel->Detach();
+  curl_multi_remove_handle(multi, easy.Get());
+  return code;
+}
+
 }  // namespace
 
 void CurlHeaderList::Add(std::string_view name, std::string_view value) {
@@ -80,11 +107,14 @@ void CurlHeaderList::Clear() {
 CurlEasy::CurlEasy() {
   InitialiseCurlOnce();
   handle_ = curl_easy_init();
+  multi_ = curl_multi_init();
   if (handle_) ResetOptions();
 }
 
 CurlEasy::~CurlEasy() {
+  // The easy handle goes first: it may still be attached to the multi handle.
   if (handle_) curl_easy_cleanup(handle_);
+  if (multi_) curl_multi_cleanup(multi_);
 }
 
 void CurlEasy::ResetOptions() {
@@ -94,10 +124,12 @@ void CurlEasy::ResetOptions() {
   curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
+  // An abandoned name lookup is not waited for when the handle goes.
+  curl_easy_setopt(handle_, CURLOPT_QUICK_EXIT, 1L);
   trustedPem_ = ApplyTlsTrust(handle_);
 }
 
-TransferResult PerformTransfer(CurlEasy& easy, const TransferLimits& limits) {
+TransferResult PerformTransfer(CurlEasy& easy, const TransferLimits& limits, Cancellation* cancel) {
   TransferResult result;
   TransferState state{&result, &limits};
   CURL* handle = easy.Get();
@@ -111,7 +143,7 @@ TransferResult PerformTransfer(CurlEasy& easy, const TransferLimits& limits) {
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
 
-  CURLcode code = curl_easy_perform(handle);
+  CURLcode code = RunToCompletion(easy, cancel);
   if (code != CURLE_OK) return TransferResult{};
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status);
   result.completed = true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "net/Cancellation.h"
 #include "text/Text.h"
 
 namespace lumiq {
@@ -37,8 +38,11 @@ class CurlEasy final {
   CurlEasy(const CurlEasy&) = delete;
   CurlEasy& operator=(const CurlEasy&) = delete;
 
-  bool Valid() const { return handle_ != nullptr; }
+  bool Valid() const { return handle_ != nullptr && multi_ != nullptr; }
   CURL* Get() const { return handle_; }
+  // The multi handle an exchange on this handle waits on; it holds the
+  // connections kept between exchanges.
+  CURLM* Multi() const { return multi_; }
 
   // Clears every option (live connections are kept) and sets what every
   // exchange of ours has: no proxy unless one is set later (never the
@@ -47,6 +51,7 @@ class CurlEasy final {
 
  private:
   CURL* handle_ = nullptr;
+  CURLM* multi_ = nullptr;
   std::shared_ptr<const std::string> trustedPem_;
 };
 
@@ -66,7 +71,8 @@ struct TransferResult {
 };
 
 // Performs the exchange configured on the handle. A body past the limit, a
-// stall or any transport error ends it as not completed, with an empty body.
-TransferResult PerformTransfer(CurlEasy& easy, const TransferLimits& limits);
+// stall, a cancellation or any transport error ends it as not completed, with
+// an empty body.
+TransferResult PerformTransfer(CurlEasy& easy, const TransferLimits& limits, Cancellation* cancel = nullptr);
 
 }  // namespace lumiq

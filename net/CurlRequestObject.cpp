@@ -73,10 +73,11 @@ bool CurlRequestObject::Perform(const ByteSet& body) {
   curl_easy_setopt(handle, CURLOPT_URL, url_.c_str());
   curl_easy_setopt(handle, CURLOPT_PROXY, proxy_.c_str());
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, followRedirects_ ? 1L : 0L);
-  if (sslErrorIgnoreFlags_ & (kIgnoreUnknownCa | kIgnoreCertDateInvalid)) curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+  if (sslErrorIgnoreFlags_ & (kIgnoreUnknownCa | kIgnoreCertDateInvalid))
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
   if (sslErrorIgnoreFlags_ & kIgnoreCertCnInvalid) curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
 
-  headers_.AddLine("Expect:");  // no 100-continue round trip for larger bodies
+  headers_.AddLine("Expect:");                              // no 100-continue round trip for larger bodies
   if (!hasContentType_) headers_.AddLine("Content-Type:");  // only the caller's type, never curl's
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers_.Get());
   curl_easy_setopt(handle, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
@@ -94,7 +95,7 @@ bool CurlRequestObject::Perform(const ByteSet& body) {
     curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "GET");
   }
 
-  response_ = PerformTransfer(easy_, limits_);
+  response_ = PerformTransfer(easy_, limits_, cancel_);
   headers_.Clear();
   proxyHeaders_.Clear();
   hasContentType_ = false;

@@ -19,6 +19,7 @@ class CurlRequestObject final : public RequestObject {
   ByteSet ResponseBody() override;
   Text GetAllResponseHeaders() override;
   long Status() override;
+  void SetCancellation(Cancellation* cancel) override { cancel_ = cancel; }
 
  private:
   bool Perform(const ByteSet& body);
@@ -37,6 +38,7 @@ class CurlRequestObject final : public RequestObject {
   bool followRedirects_ = true;
   long sslErrorIgnoreFlags_ = 0;
   TransferResult response_;
+  Cancellation* cancel_ = nullptr;
 };
 
 }  // namespace lumiq

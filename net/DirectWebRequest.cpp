@@ -2,11 +2,11 @@
 
 #include "net/Cookies.h"
 #include "net/CurlEasy.h"
+#include "net/UrlParts.h"
+#include "net/WebRequest.h"
 #include "text/TextPieces.h"
 #include "text/TextSearch.h"
 #include "text/TextSpaces.h"
-#include "net/UrlParts.h"
-#include "net/WebRequest.h"
 
 namespace lumiq {
 namespace {
@@ -14,7 +14,8 @@ namespace {
 constexpr std::string_view kDefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
 // An exchange that hangs would hold up start-up: these bound every one.
-const TransferLimits kDirectLimits{std::chrono::seconds(10), std::chrono::seconds(20), std::chrono::seconds(60)};
+const TransferLimits kDirectLimits{std::chrono::seconds(10), std::chrono::seconds(20),
+                                   std::chrono::seconds(60)};
 
 Text HeaderBlock(const TransferResult& result) {
   if (!result.completed) return {};
@@ -85,7 +86,7 @@ ByteSet DirectWebRequest(const DirectWebRequestParams& params) {
     if (method != 1 && method != 2) curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, MethodName(method));
   }
 
-  TransferResult result = PerformTransfer(easy, kDirectLimits);
+  TransferResult result = PerformTransfer(easy, kDirectLimits, params.cancel);
   Text responseHeaders = HeaderBlock(result);
   if (params.responseHeaders) *params.responseHeaders = responseHeaders;
 

@@ -4,6 +4,7 @@
 // header block, and bounds every exchange in time.
 #include <optional>
 
+#include "net/Cancellation.h"
 #include "text/Text.h"
 
 namespace lumiq {
@@ -22,6 +23,8 @@ struct DirectWebRequestParams {
   ByteSet* postBytes = nullptr;  // filled from postText for methods other than GET
   Text proxy;
   std::optional<bool> autoMergeCookies;
+  // Not one of the eleven: lets another thread end the exchange at once.
+  Cancellation* cancel = nullptr;
 };
 
 ByteSet DirectWebRequest(const DirectWebRequestParams& params);

@@ -4,6 +4,7 @@
 // time and keeps its connection between exchanges.
 #include <memory>
 
+#include "net/Cancellation.h"
 #include "text/Text.h"
 
 namespace lumiq {
@@ -30,6 +31,9 @@ class RequestObject {
   virtual ByteSet ResponseBody() = 0;
   virtual Text GetAllResponseHeaders() = 0;
   virtual long Status() = 0;
+
+  // Not the component's: the exchanges sent from now on end at once when it is cancelled.
+  virtual void SetCancellation(Cancellation* /*cancel*/) {}
 };
 
 // A request object over curl; null when none can be made.

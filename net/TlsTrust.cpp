@@ -31,7 +31,7 @@ CURLcode AddExtraCertificates(CURL*, void* sslContext, void* userData) {
   const auto* pem = static_cast<const std::string*>(userData);
   X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
   std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size())),
-                                                 &BIO_free);
+                                                &BIO_free);
   if (!bio) return CURLE_OUT_OF_MEMORY;
   while (X509* certificate = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
     X509_STORE_add_cert(store, certificate);  // the store takes its own reference

@@ -1,7 +1,7 @@
 #include "net/WebRequest.h"
 
-#include "text/Base64.h"
 #include "net/Cookies.h"
+#include "text/Base64.h"
 #include "text/TextPieces.h"
 #include "text/TextSearch.h"
 
@@ -23,14 +23,18 @@ void AppendLine(Text& headers, std::string_view line) {
 const char* MethodName(int method) { return kMethods[NormalisedMethod(method)]; }
 
 void CompleteRequestHeaders(Text& headers, const Text& url, int method, std::string_view userAgent) {
-  if (headers.empty()) headers = "Accept: */*";
-  else if (!Contains(headers, "Accept:")) AppendLine(headers, "Accept: */*");
+  if (headers.empty())
+    headers = "Accept: */*";
+  else if (!Contains(headers, "Accept:"))
+    AppendLine(headers, "Accept: */*");
   if (!Contains(headers, "Referer:")) AppendLine(headers, "Referer: " + url);
   if (!Contains(headers, "Accept-Language:")) AppendLine(headers, "Accept-Language: zh-cn");
-  if (!userAgent.empty() && !Contains(headers, "User-Agent:")) AppendLine(headers, "User-Agent: " + Text(userAgent));
+  if (!userAgent.empty() && !Contains(headers, "User-Agent:"))
+    AppendLine(headers, "User-Agent: " + Text(userAgent));
   if (NormalisedMethod(method) == 1) {
     headers = ReplaceText(headers, "content-type", "Content-Type");
-    if (!Contains(headers, "Content-Type:")) AppendLine(headers, "Content-Type: application/x-www-form-urlencoded");
+    if (!Contains(headers, "Content-Type:"))
+      AppendLine(headers, "Content-Type: application/x-www-form-urlencoded");
   }
 }
 
@@ -57,6 +61,7 @@ ByteSet WebRequest(const WebRequestParams& params) {
       object->SetRequestHeader("Proxy-Authorization", "Basic " + Base64Encode(ToBytes(credentials)));
     }
   }
+  object->SetCancellation(params.cancel);
   object->Open(MethodName(method), params.url, false);
   // Certificate errors are never ignored: option 4 is not set.
   if (params.noRedirect) object->Option(RequestObject::kOptionEnableRedirects, 0);
@@ -71,8 +76,10 @@ ByteSet WebRequest(const WebRequestParams& params) {
     object->SetRequestHeader(HeaderName(line), HeaderValue(line));
   }
 
-  if (!params.postBytes.empty()) object->Send(params.postBytes);
-  else object->Send(params.postText);
+  if (!params.postBytes.empty())
+    object->Send(params.postBytes);
+  else
+    object->Send(params.postText);
 
   ByteSet body = object->ResponseBody();
   Text responseHeaders = object->GetAllResponseHeaders();

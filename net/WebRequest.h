@@ -3,6 +3,7 @@
 // lesson API. Callers usually give only the address and read the body.
 #include <optional>
 
+#include "net/Cancellation.h"
 #include "net/RequestObject.h"
 #include "text/Text.h"
 
@@ -28,6 +29,8 @@ struct WebRequestParams {
   std::optional<int> proxyAuthMode;  // 1 (also when not given): Basic
   RequestObject* requestObject = nullptr;
   std::optional<bool> autoMergeCookies;  // not given: true
+  // Not one of the seventeen: lets another thread end the exchange at once.
+  Cancellation* cancel = nullptr;
 };
 
 // The response body; empty when the exchange failed or the body was empty.

@@ -105,9 +105,14 @@ std::optional<std::u32string> DecodeCharset(std::string_view bytes, std::string_
   Charset resolved = Resolve(charset);
   std::u32string text;
   switch (resolved.family) {
-    case Family::Utf8: DecodeEach(bytes, text, DecodeUtf8Char); return text;
-    case Family::Gbk: DecodeEach(bytes, text, DecodeGbkChar); return text;
-    case Family::Other: break;
+    case Family::Utf8:
+      DecodeEach(bytes, text, DecodeUtf8Char);
+      return text;
+    case Family::Gbk:
+      DecodeEach(bytes, text, DecodeGbkChar);
+      return text;
+    case Family::Other:
+      break;
   }
   std::shared_ptr<Iconv> decoder = Iconv::Cached(kIconvUtf32, resolved.iconvName.c_str());
   if (!decoder->Valid()) return std::nullopt;
@@ -119,9 +124,14 @@ std::optional<std::string> EncodeCharset(std::u32string_view text, std::string_v
   Charset resolved = Resolve(charset);
   std::string bytes;
   switch (resolved.family) {
-    case Family::Utf8: EncodeEach(text, bytes, AppendUtf8); return bytes;
-    case Family::Gbk: EncodeEach(text, bytes, AppendGbk); return bytes;
-    case Family::Other: break;
+    case Family::Utf8:
+      EncodeEach(text, bytes, AppendUtf8);
+      return bytes;
+    case Family::Gbk:
+      EncodeEach(text, bytes, AppendGbk);
+      return bytes;
+    case Family::Other:
+      break;
   }
   std::shared_ptr<Iconv> encoder = Iconv::Cached(resolved.iconvName.c_str(), kIconvUtf32);
   if (!encoder->Valid()) return std::nullopt;

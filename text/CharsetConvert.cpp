@@ -15,7 +15,8 @@ std::string_view UpToNul(std::string_view text) { return text.substr(0, text.fin
 
 }  // namespace
 
-ByteSet CharsetConvert(const ByteSet& data, Text* fromCharset, Text* toCharset, std::optional<long> skipBytes) {
+ByteSet CharsetConvert(const ByteSet& data, Text* fromCharset, Text* toCharset,
+                       std::optional<long> skipBytes) {
   Text from = fromCharset ? *fromCharset : Text();
   Text to = toCharset ? *toCharset : Text();
   if (from.empty()) from = "UTF-8";
@@ -27,7 +28,8 @@ ByteSet CharsetConvert(const ByteSet& data, Text* fromCharset, Text* toCharset, 
   std::string_view input(reinterpret_cast<const char*>(data.data()), data.size());
   // A leading byte-order mark is dropped when reading UTF-8, as a text stream does.
   Text fromLower = ToLowerAscii(from);
-  if ((fromLower == "utf-8" || fromLower == "utf8") && input.starts_with("\xEF\xBB\xBF")) input.remove_prefix(3);
+  if ((fromLower == "utf-8" || fromLower == "utf8") && input.starts_with("\xEF\xBB\xBF"))
+    input.remove_prefix(3);
   std::string converted = Convert(input, from, to);
   std::size_t skip = skipBytes && *skipBytes > 0 ? static_cast<std::size_t>(*skipBytes) : 0;
   if (skip >= converted.size()) return {};

@@ -6,7 +6,9 @@
 
 namespace lumiq {
 
-std::filesystem::path PathFromText(std::string_view gbkPath) { return std::filesystem::path(GbkToUtf8(gbkPath)); }
+std::filesystem::path PathFromText(std::string_view gbkPath) {
+  return std::filesystem::path(GbkToUtf8(gbkPath));
+}
 
 Text TextFromPath(const std::filesystem::path& path) { return Utf8ToGbk(path.native()); }
 

@@ -12,7 +12,9 @@ std::uint16_t EncodeOne(Iconv& encoder, char32_t c) {
   std::string bytes;
   if (!encoder.EncodeOne(c, bytes)) return 0;
   if (bytes.size() == 1) return static_cast<unsigned char>(bytes[0]);
-  if (bytes.size() == 2) return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 | static_cast<unsigned char>(bytes[1]));
+  if (bytes.size() == 2)
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
+                                      static_cast<unsigned char>(bytes[1]));
   return 0;
 }
 

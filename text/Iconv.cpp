@@ -32,9 +32,12 @@ Iconv::Stop Iconv::Convert(const char*& in, std::size_t& inLeft, char*& out, std
   in = input;
   if (result != static_cast<std::size_t>(-1)) return Stop::Done;
   switch (errno) {
-    case EILSEQ: return Stop::InvalidInput;
-    case EINVAL: return Stop::IncompleteInput;
-    default: return Stop::OutputFull;
+    case EILSEQ:
+      return Stop::InvalidInput;
+    case EINVAL:
+      return Stop::IncompleteInput;
+    default:
+      return Stop::OutputFull;
   }
 }
 

@@ -60,8 +60,8 @@ bool Contains(std::string_view text, std::string_view pattern, bool ignoreCase) 
   return Find(text, pattern, 1, ignoreCase) > 0;
 }
 
-Text ReplaceText(std::string_view text, std::string_view find, std::string_view replacement,
-                 long start, long count, bool ignoreCase) {
+Text ReplaceText(std::string_view text, std::string_view find, std::string_view replacement, long start,
+                 long count, bool ignoreCase) {
   if (find.empty() || count == 0) return Text(text);
   std::size_t from = start > 1 ? static_cast<std::size_t>(start - 1) : 0;
   Text out;

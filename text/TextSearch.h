@@ -12,8 +12,8 @@ bool Contains(std::string_view text, std::string_view pattern, bool ignoreCase =
 
 // Replaces up to `count` matches (all when count < 0) found at or after `start`.
 // An empty find text leaves the text unchanged.
-Text ReplaceText(std::string_view text, std::string_view find, std::string_view replacement,
-                 long start = 1, long count = -1, bool ignoreCase = false);
+Text ReplaceText(std::string_view text, std::string_view find, std::string_view replacement, long start = 1,
+                 long count = -1, bool ignoreCase = false);
 
 // Lower-cases ASCII letters, leaving both bytes of every two-byte character alone.
 Text ToLowerAscii(std::string_view text);

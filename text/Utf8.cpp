@@ -21,11 +21,14 @@ std::size_t DecodeUtf8Char(std::string_view bytes, std::size_t at, char32_t& c) 
   char32_t code = length == 4 ? (lead & 0x07u) : length == 3 ? (lead & 0x0Fu) : (lead & 0x1Fu);
   bool valid = length != 0 && lead <= 0xF4 && at + length <= size;
   for (std::size_t k = 1; valid && k < length; ++k) {
-    if (!IsContinuation(data[at + k])) valid = false;
-    else code = (code << 6) | (data[at + k] & 0x3Fu);
+    if (!IsContinuation(data[at + k]))
+      valid = false;
+    else
+      code = (code << 6) | (data[at + k] & 0x3Fu);
   }
   static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (valid && (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) valid = false;
+  if (valid && (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
+    valid = false;
   if (valid) {
     c = code;
     return length;

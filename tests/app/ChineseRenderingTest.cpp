@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QtTest>
 
-#include "app/MainWindow.h"
+#include "app/Program.h"
 
 namespace lumiq {
 
@@ -23,7 +23,8 @@ class ChineseRenderingTest : public QObject {
 
  private slots:
   void chineseTextIsDrawnWithGlyphs() {
-    MainWindow window(MainWindowSettings{"https://127.0.0.1:1", "https://127.0.0.1:1/n", "/tmp"});
+    Program program(ProgramSettings{"https://127.0.0.1:1", "https://127.0.0.1:1/n", "/tmp"});
+    MainWindow& window = program.Window();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QImage shot = window.grab().toImage();

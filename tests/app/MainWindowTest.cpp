@@ -5,7 +5,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/MainWindow.h"
+#include "app/Program.h"
 #include "app/QtText.h"
 #include "net/TlsTrust.h"
 #include "tests/support/LessonSite.h"
@@ -17,7 +17,8 @@ class MainWindowTest : public QObject {
 
  private:
   std::unique_ptr<test::LessonSite> site_;
-  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<Program> program_;
+  MainWindow* window_ = nullptr;
 
   template <typename T>
   T* Control(const char* name) const {
@@ -29,7 +30,7 @@ class MainWindowTest : public QObject {
   // Fetches the series named in the address box and waits until the list is filled.
   void Fetch(const QString& seriesId) {
     Control<QLineEdit>("编辑框1")->setText(ToQString(site_->SiteUrl()) + "/l/s/" + seriesId);
-    QSignalSpy filled(window_.get(), &MainWindow::lessonListFilled);
+    QSignalSpy filled(window_, &MainWindow::lessonListFilled);
     QTest::mouseClick(Control<QPushButton>("按钮1"), Qt::LeftButton);
     QVERIFY(filled.wait(15000));
   }
@@ -45,13 +46,16 @@ class MainWindowTest : public QObject {
 
   void init() {
     site_ = std::make_unique<test::LessonSite>();
-    window_ = std::make_unique<MainWindow>(MainWindowSettings{site_->SiteUrl(), site_->SiteUrl() + "/notice.html", "/tmp"});
+    program_ = std::make_unique<Program>(
+        ProgramSettings{site_->SiteUrl(), site_->SiteUrl() + "/notice.html", "/tmp"});
+    window_ = &program_->Window();
     window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
   }
 
   void cleanup() {
-    window_.reset();
+    program_.reset();
+    window_ = nullptr;
     site_.reset();
   }
 
@@ -71,7 +75,8 @@ class MainWindowTest : public QObject {
     QHeaderView* header = List()->horizontalHeader();
     QCOMPARE(List()->columnCount(), 4);
     const QStringList titles{"序号", "课程名称(双击可在线播放)", "下载状态", "下载地址"};
-    for (int column = 0; column < 4; ++column) QCOMPARE(List()->horizontalHeaderItem(column)->text(), titles[column]);
+    for (int column = 0; column < 4; ++column)
+      QCOMPARE(List()->horizontalHeaderItem(column)->text(), titles[column]);
     QVERIFY(List()->isColumnHidden(3));
     QCOMPARE(List()->columnWidth(0), 40);
     QCOMPARE(List()->columnWidth(1), 300);
@@ -120,22 +125,26 @@ class MainWindowTest : public QObject {
 
   void fetchListsTheExampleSeries() {
     site_->SetAnswer("352-733331", test::LessonSite::LessonsAnswer(3));
-    QSignalSpy filled(window_.get(), &MainWindow::lessonListFilled);
+    QSignalSpy filled(window_, &MainWindow::lessonListFilled);
     QTest::mouseClick(Control<QPushButton>("按钮1"), Qt::LeftButton);
     QVERIFY(filled.wait(15000));
     QCOMPARE(site_->AskedSeriesIds(), std::vector<std::string>{"352-733331"});
     QCOMPARE(Column(0), QStringList({"1", "2", "3"}));
     QCOMPARE(Column(1), QStringList({"第1课 中文", "第2课 中文", "第3课 中文"}));
     QCOMPARE(Column(2), QStringList({"", "", ""}));
-    QCOMPARE(List()->Cell(1, 1), Text("\xB5\xDA" "2\xBF\xCE \xD6\xD0\xCE\xC4"));
+    QCOMPARE(List()->Cell(1, 1), Text("\xB5\xDA"
+                                      "2\xBF\xCE \xD6\xD0\xCE\xC4"));
   }
 
   void addressFollowsTheCheckedQuality_data() {
     QTest::addColumn<QString>("radio");
     QTest::addColumn<QString>("address");
-    QTest::newRow("audio") << "单选框1" << "https://media.example/1/v.f1020.mp3?t=1";
-    QTest::newRow("standard") << "单选框2" << "https://media.example/1/v.f20.mp4?t=1";
-    QTest::newRow("high") << "单选框3" << "https://media.example/1/v.f30.mp4?t=1";
+    QTest::newRow("audio") << "单选框1"
+                           << "https://media.example/1/v.f1020.mp3?t=1";
+    QTest::newRow("standard") << "单选框2"
+                              << "https://media.example/1/v.f20.mp4?t=1";
+    QTest::newRow("high") << "单选框3"
+                          << "https://media.example/1/v.f30.mp4?t=1";
   }
 
   void addressFollowsTheCheckedQuality() {
@@ -177,7 +186,7 @@ class MainWindowTest : public QObject {
   void aClickWhileFillingIsIgnored() {
     site_->SetAnswer("big", test::LessonSite::LessonsAnswer(3000));
     Control<QLineEdit>("编辑框1")->setText(ToQString(site_->SiteUrl()) + "/l/s/big");
-    QSignalSpy filled(window_.get(), &MainWindow::lessonListFilled);
+    QSignalSpy filled(window_, &MainWindow::lessonListFilled);
     QTest::mouseClick(Control<QPushButton>("按钮1"), Qt::LeftButton);
     QVERIFY(window_->FetchRunning());
     QTest::mouseClick(Control<QPushButton>("按钮1"), Qt::LeftButton);

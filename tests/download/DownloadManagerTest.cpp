@@ -35,7 +35,8 @@ class RecordingPrompt final : public RenamePrompt {
 DownloadProgress WaitForEnd(DownloadManager& manager) {
   for (int i = 0; i < 3000; ++i) {
     DownloadProgress progress = manager.Query();
-    if (progress.state == DownloadState::Completed || progress.state == DownloadState::Failed) return progress;
+    if (progress.state == DownloadState::Completed || progress.state == DownloadState::Failed)
+      return progress;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return manager.Query();
@@ -92,7 +93,8 @@ TEST(DownloadManager, NumberedNamesWithoutADotAndTheirLimit) {
   EXPECT_TRUE(std::filesystem::exists(harness.folder / "plain(1)"));
 
   test::WriteWholeFile(harness.folder / "full.mp3", "old");
-  for (int n = 1; n <= 99; ++n) test::WriteWholeFile(harness.folder / ("full(" + std::to_string(n) + ").mp3"), "old");
+  for (int n = 1; n <= 99; ++n)
+    test::WriteWholeFile(harness.folder / ("full(" + std::to_string(n) + ").mp3"), "old");
   ASSERT_TRUE(harness.manager.AddDownload(server.Url(), harness.folder / "full.mp3"));
   EXPECT_EQ(WaitForEnd(harness.manager).state, DownloadState::Failed) << "given up after 99 names";
   EXPECT_EQ(harness.folder.Names().size(), 102u) << "nothing written, nothing removed";

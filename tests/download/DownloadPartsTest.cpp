@@ -47,7 +47,10 @@ TEST(SafeFileName, MakesSiteNamesFitForTheDisk) {
     std::string utf8In;
     std::string utf8Out;
   } cases[] = {
-      {"\xE7\xAC\xAC" "1\xE8\xAF\xBE", "\xE7\xAC\xAC" "1\xE8\xAF\xBE"},
+      {"\xE7\xAC\xAC"
+       "1\xE8\xAF\xBE",
+       "\xE7\xAC\xAC"
+       "1\xE8\xAF\xBE"},
       {"a/b\\c", "a_b_c"},
       {"..", ""},
       {".", ""},
@@ -56,7 +59,8 @@ TEST(SafeFileName, MakesSiteNamesFitForTheDisk) {
       {"trailing. ", "trailing"},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(GbkToUtf8(MakeSafeFileName(Utf8ToGbk(c.utf8In))), c.utf8Out) << c.utf8In;
+  for (const auto& c : cases)
+    EXPECT_EQ(GbkToUtf8(MakeSafeFileName(Utf8ToGbk(c.utf8In))), c.utf8Out) << c.utf8In;
 
   // 300 three-byte characters and an extension: cut on a character, extension kept, room for "(99);".
   std::string longName;
@@ -72,7 +76,8 @@ TEST(SafeFileName, NumberedNamesAndNamesFromAddresses) {
   EXPECT_EQ(NumberedName("name.mp3", 99), "name(99).mp3");
   EXPECT_EQ(FileNameFromAddress("https://m.example/a/v.f1020.mp3?sign=1"), "v.f1020.mp3");
   EXPECT_EQ(FileNameFromAddress("https://m.example/a/%E4%B8%AD.mp4"), "\xD6\xD0.mp4");
-  EXPECT_EQ(FileNameFromAddress("https://m.example/a/..%2F..%2Fetc"), "_.._etc") << "never a path out of the folder";
+  EXPECT_EQ(FileNameFromAddress("https://m.example/a/..%2F..%2Fetc"), "_.._etc")
+      << "never a path out of the folder";
   EXPECT_EQ(FileNameFromAddress("https://m.example/"), "download");
   EXPECT_EQ(FileNameFromAddress("https://m.example/%2e%2e"), "download");
 }

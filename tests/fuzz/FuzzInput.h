@@ -20,7 +20,7 @@ inline std::vector<std::string> FuzzPieces(const std::uint8_t* data, std::size_t
   return pieces;
 }
 
-#define FUZZ_CHECK(condition) \
-  do {                        \
+#define FUZZ_CHECK(condition)           \
+  do {                                  \
     if (!(condition)) __builtin_trap(); \
   } while (0)

@@ -1,5 +1,5 @@
-#include "text/CharsetConvert.h"
 #include "tests/fuzz/FuzzInput.h"
+#include "text/CharsetConvert.h"
 
 namespace {
 const char* const kCharsets[] = {"UTF-8", "GBK", "GB18030", "unicode", "ISO-8859-1", "BIG5", "UTF-16", ""};

@@ -1,5 +1,5 @@
-#include "text/PercentDecode.h"
 #include "tests/fuzz/FuzzInput.h"
+#include "text/PercentDecode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Texts end at their first NUL, as the texts of the program do.

@@ -1,7 +1,7 @@
+#include "tests/fuzz/FuzzInput.h"
 #include "text/TextPieces.h"
 #include "text/TextSearch.h"
 #include "text/TextSpaces.h"
-#include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto pieces = FuzzPieces(data, size, 3);

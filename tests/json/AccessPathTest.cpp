@@ -30,8 +30,8 @@ TEST(AccessPath, ReadsScriptMemberAccess) {
 }
 
 TEST(AccessPath, RefusesWhatIsNotAnAccessExpression) {
-  for (const char* expression : {"", "da.", "da..x", "da[", "da[x]", "da['open", "da.1x", "1da", "da;alert(1)",
-                                 "da[1+1]", "da.x()", "da['\\u12']"}) {
+  for (const char* expression : {"", "da.", "da..x", "da[", "da[x]", "da['open", "da.1x", "1da",
+                                 "da;alert(1)", "da[1+1]", "da.x()", "da['\\u12']"}) {
     EXPECT_FALSE(ParseAccessPath(expression).has_value()) << expression;
   }
 }

@@ -63,7 +63,8 @@ TEST(JsonDocument, CountMembers) {
       {"[[1,2,3]]", "[0]", 3},
       {"{\"s\":\"text\"}", "s", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(Parsed(c.json).CountMembers(c.path), c.count) << c.json << " " << c.path;
+  for (const auto& c : cases)
+    EXPECT_EQ(Parsed(c.json).CountMembers(c.path), c.count) << c.json << " " << c.path;
 }
 
 TEST(JsonDocument, MemberNamesListOwnKeysOnly) {
@@ -146,9 +147,8 @@ TEST(JsonDocument, WritesStoreValuesAsGiven) {
   document.SetMemberNumber("f", 0.5);
   document.SetMemberJson("bad", "alert(1)");
   document.SetMemberText("missing.deeper", "x");
-  EXPECT_EQ(document.ToJson(),
-            std::string("{\"title\":\"it's\",\"name\":\"") + kChineseGbk +
-                "\",\"obj\":{},\"list\":[1,2,3],\"n\":3,\"f\":0.5}");
+  EXPECT_EQ(document.ToJson(), std::string("{\"title\":\"it's\",\"name\":\"") + kChineseGbk +
+                                   "\",\"obj\":{},\"list\":[1,2,3],\"n\":3,\"f\":0.5}");
 
   document.RemoveElementAt("list[1]");
   EXPECT_EQ(document.GetMemberJson("list"), "[1,3]");
@@ -211,7 +211,9 @@ TEST(JsonDocument, CopiesShareTheValueUntilOneParses) {
 }
 
 TEST(JsonDocument, ReadsTheLessonAnswer) {
-  std::string answer = std::string("{\"code\":0,\"data\":{\"items\":[") + "{\"name\":\"\xE7\xAC\xAC" "1\xE8\xAF\xBE " +
+  std::string answer = std::string("{\"code\":0,\"data\":{\"items\":[") +
+                       "{\"name\":\"\xE7\xAC\xAC"
+                       "1\xE8\xAF\xBE " +
                        kChineseUtf8 + "\",\"video_voice_url\":\"https://m.example/a/v.f1020.mp3\"}," +
                        "{\"name\":\"two\"},{\"video_voice_url\":\"https://m.example/c.mp3\"}]}}";
   JsonDocument document = Parsed(answer);
@@ -220,9 +222,12 @@ TEST(JsonDocument, ReadsTheLessonAnswer) {
   std::vector<std::pair<Text, Text>> rows;
   for (long i = 1; i <= count; ++i) {
     std::string item = "data.items[" + std::to_string(i - 1) + "]";
-    rows.emplace_back(document.GetMemberText(item + ".name"), document.GetMemberText(item + ".video_voice_url"));
+    rows.emplace_back(document.GetMemberText(item + ".name"),
+                      document.GetMemberText(item + ".video_voice_url"));
   }
-  EXPECT_EQ(rows[0].first, std::string("\xB5\xDA" "1\xBF\xCE ") + kChineseGbk);
+  EXPECT_EQ(rows[0].first, std::string("\xB5\xDA"
+                                       "1\xBF\xCE ") +
+                               kChineseGbk);
   EXPECT_EQ(rows[0].second, "https://m.example/a/v.f1020.mp3");
   EXPECT_EQ(rows[1], (std::pair<Text, Text>{"two", ""}));
   EXPECT_EQ(rows[2], (std::pair<Text, Text>{"", "https://m.example/c.mp3"}));

@@ -31,7 +31,11 @@ TEST(ReplaceTexts, PairsStartCountAndCase) {
   std::vector<Replacement> six(6, {"a", "aa"});
   EXPECT_EQ(ReplaceTexts("a", six).size(), 32u) << "only the first five pairs apply";
   // "\xB0\x41" is one character whose trail byte is "A": no match starts inside it.
-  EXPECT_EQ(ReplaceTexts("\xB0\x41" "A", {{"a", "z"}}), "\xB0\x41" "z");
+  EXPECT_EQ(ReplaceTexts("\xB0\x41"
+                         "A",
+                         {{"a", "z"}}),
+            "\xB0\x41"
+            "z");
 }
 
 TEST(AddressForQuality, RewritesTheRendition) {
@@ -46,7 +50,9 @@ TEST_F(LessonFetchTest, ListsEveryLessonOfTheAnswer) {
   site.SetAnswer("352-733331", test::LessonSite::LessonsAnswer(3));
   std::vector<ListedLesson> lessons = FetchLessons(site.SiteUrl(), "352-733331");
   ASSERT_EQ(lessons.size(), 3u);
-  EXPECT_EQ(lessons[1].name, "\xB5\xDA" "2\xBF\xCE \xD6\xD0\xCE\xC4");  // "第2课 中文" in GBK
+  EXPECT_EQ(lessons[1].name,
+            "\xB5\xDA"
+            "2\xBF\xCE \xD6\xD0\xCE\xC4");  // "第2课 中文" in GBK
   EXPECT_EQ(lessons[1].voiceAddress, "https://media.example/2/v.f1020.mp3?t=1");
   EXPECT_EQ(site.AskedSeriesIds(), std::vector<std::string>{"352-733331"});
 }

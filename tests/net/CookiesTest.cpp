@@ -24,7 +24,10 @@ TEST(CookieMerge, MergesKeptAndReceivedTexts) {
       {"a=1;a=2", "", "a=1", ""},
       {"a=1;;b=2", "", "a=1; ; b=2", ""},
       {"sid=undeleted", "", "sid=undeleted", ""},
-      {"a=1", "\xA1\xA1" "c=2", "c=2; a=1", "c=2"},
+      {"a=1",
+       "\xA1\xA1"
+       "c=2",
+       "c=2; a=1", "c=2"},
   };
   for (const auto& c : cases) {
     Text kept = c.kept;

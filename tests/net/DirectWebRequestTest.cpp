@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "net/DirectWebRequest.h"
+#include "tests/net/HttpTestEnvironment.h"
 #include "tests/net/HttpTestHelpers.h"
 #include "tests/support/RawHttpServer.h"
 #include "tests/support/TinyProxy.h"
@@ -43,7 +44,8 @@ TEST(DirectWebRequest, SendsAgentDefaultsAndNoCachingOnTheWire) {
   params.newCookies = &newCookies;
   params.postText = "ignored for GET";
   EXPECT_EQ(Body(DirectWebRequest(params)), "notice");
-  EXPECT_EQ(headers, "Accept: */*\r\nReferer: " + server.Url("/notice.html?v=1") + "\r\nAccept-Language: zh-cn");
+  EXPECT_EQ(headers,
+            "Accept: */*\r\nReferer: " + server.Url("/notice.html?v=1") + "\r\nAccept-Language: zh-cn");
 
   const RecordedRequest request = server.Requests().at(0);
   EXPECT_EQ(request.requestLine, "GET /notice.html?v=1 HTTP/1.1");
@@ -87,8 +89,10 @@ TEST(DirectWebRequest, BodiesAndCookies) {
 
 TEST(DirectWebRequest, RedirectsAndFailures) {
   RawHttpServer plain([](const RecordedRequest& request, RawConnection& connection) {
-    if (request.Target() == "/final") connection.Write(HttpResponse(200, "plain final"));
-    else connection.Write(HttpResponse(301, "moved", {"Location: /final"}));
+    if (request.Target() == "/final")
+      connection.Write(HttpResponse(200, "plain final"));
+    else
+      connection.Write(HttpResponse(301, "moved", {"Location: /final"}));
   });
   test::TlsTestServer secure;
   secure.Routes().Get("/down", [&](const httplib::Request&, httplib::Response& response) {

@@ -2,8 +2,8 @@
 // Small helpers shared by the HTTP client tests.
 #include <string>
 
-#include "text/Text.h"
 #include "tests/support/RawHttpServer.h"
+#include "text/Text.h"
 
 namespace lumiq::test {
 

@@ -13,8 +13,8 @@ class RecordingRequestObject final : public RequestObject {
   std::vector<std::string> calls;
 
   void SetTimeouts(long a, long b, long c, long d) override {
-    calls.push_back("SetTimeouts " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
-                    std::to_string(d));
+    calls.push_back("SetTimeouts " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) +
+                    " " + std::to_string(d));
   }
   void SetProxy(int setting, const Text& proxy) override {
     calls.push_back("SetProxy " + std::to_string(setting) + " " + proxy);

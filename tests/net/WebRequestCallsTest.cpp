@@ -48,22 +48,23 @@ TEST(WebRequestCalls, OrderOfOperations) {
   params.proxyUser = "user";
   params.proxyPassword = "password";
   params.noRedirect = true;
-  EXPECT_EQ(CallsFor(params), (std::vector<std::string>{
-                                  "SetTimeouts 15000 15000 15000 15000",
-                                  "SetProxy 2 127.0.0.1:3128",
-                                  "SetRequestHeader [Proxy-Authorization] [Basic dXNlcjpwYXNzd29yZA==]",
-                                  "Open GET http://h/p",
-                                  "Option 6 0",
-                                  "SetRequestHeader [Cookie] [c=1]",
-                                  "SetRequestHeader [X-A] [1]",
-                                  "SetRequestHeader [] []",
-                                  "SetRequestHeader [Cookie] [d=2]",
-                                  "SetRequestHeader [Accept] [*/*]",
-                                  "SetRequestHeader [Referer] [http://h/p]",
-                                  "SetRequestHeader [Accept-Language] [zh-cn]",
-                                  "SetRequestHeader [User-Agent] [Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)]",
-                                  "Send text []",
-                              }));
+  EXPECT_EQ(CallsFor(params),
+            (std::vector<std::string>{
+                "SetTimeouts 15000 15000 15000 15000",
+                "SetProxy 2 127.0.0.1:3128",
+                "SetRequestHeader [Proxy-Authorization] [Basic dXNlcjpwYXNzd29yZA==]",
+                "Open GET http://h/p",
+                "Option 6 0",
+                "SetRequestHeader [Cookie] [c=1]",
+                "SetRequestHeader [X-A] [1]",
+                "SetRequestHeader [] []",
+                "SetRequestHeader [Cookie] [d=2]",
+                "SetRequestHeader [Accept] [*/*]",
+                "SetRequestHeader [Referer] [http://h/p]",
+                "SetRequestHeader [Accept-Language] [zh-cn]",
+                "SetRequestHeader [User-Agent] [Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)]",
+                "Send text []",
+            }));
   EXPECT_EQ(cookies, "s=1; c=1");
 }
 

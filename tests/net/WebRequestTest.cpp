@@ -19,8 +19,6 @@ using test::RawConnection;
 using test::RawHttpServer;
 using test::RecordedRequest;
 
-const ::testing::Environment* const kTrust = ::testing::AddGlobalTestEnvironment(new test::TrustTestCa);
-
 using test::Answer;
 using test::Body;
 
@@ -37,13 +35,15 @@ TEST(WebRequest, SendsTheDefaultHeadersInOrderAndWritesThemBack) {
   params.headers = &headers;
   EXPECT_EQ(Body(WebRequest(params)), "hello");
 
-  Text expected = "Accept: */*\r\nReferer: " + server.Url("/api?x=1") +
-                  "\r\nAccept-Language: zh-cn\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+  Text expected =
+      "Accept: */*\r\nReferer: " + server.Url("/api?x=1") +
+      "\r\nAccept-Language: zh-cn\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
   EXPECT_EQ(headers, expected);
   ASSERT_EQ(server.Requests().size(), 1u);
   const RecordedRequest request = server.Requests()[0];
   EXPECT_EQ(request.requestLine, "GET /api?x=1 HTTP/1.1");
-  EXPECT_EQ(NamesOf(request), (std::vector<std::string>{"Host", "Accept", "Referer", "Accept-Language", "User-Agent"}));
+  EXPECT_EQ(NamesOf(request),
+            (std::vector<std::string>{"Host", "Accept", "Referer", "Accept-Language", "User-Agent"}));
   EXPECT_EQ(request.Header("Referer"), server.Url("/api?x=1"));
   EXPECT_EQ(request.body, "");
 }
@@ -66,7 +66,8 @@ TEST(WebRequest, MethodsHeadersAndBodies) {
       {"POST gets the form type", 1, "", "a=1", {}, "POST", "application/x-www-form-urlencoded", "a=1", 1},
       {"PUT gets no type", 3, "", "x", {}, "PUT", "", "x", 1},
       {"lower-case type renamed", 1, "content-type: text/plain", "t", {}, "POST", "text/plain", "t", 1},
-      {"bytes win over text", 1, "", "text", ToBytes("bytes"), "POST", "application/x-www-form-urlencoded", "bytes", 1},
+      {"bytes win over text", 1, "", "text", ToBytes("bytes"), "POST", "application/x-www-form-urlencoded",
+       "bytes", 1},
       {"own User-Agent only", 0, "User-Agent: Mine", "", {}, "GET", "", "", 1},
       {"lower-case agent gets the default too", 0, "user-agent: mine", "", {}, "GET", "", "", 2},
   };
@@ -104,8 +105,9 @@ TEST(WebRequest, CookiesStatusAndResponseHeaders) {
   EXPECT_EQ(Body(WebRequest(params)), "made");
   EXPECT_EQ(server.Requests()[0].Header("Cookie"), "old=1; keep = 2");
   EXPECT_EQ(status, 201);
-  EXPECT_EQ(responseHeaders, "Set-Cookie: sid=abc; Path=/; HttpOnly\r\nSet-Cookie: old=deleted\r\nX-Extra: 1\r\n"
-                             "Content-Length: 4\r\n");
+  EXPECT_EQ(responseHeaders,
+            "Set-Cookie: sid=abc; Path=/; HttpOnly\r\nSet-Cookie: old=deleted\r\nX-Extra: 1\r\n"
+            "Content-Length: 4\r\n");
   EXPECT_EQ(cookies, "sid=abc; keep=2");
   EXPECT_EQ(newCookies, cookies);
 
@@ -124,8 +126,10 @@ TEST(WebRequest, CookiesStatusAndResponseHeaders) {
 
 TEST(WebRequest, FollowsRedirectsUnlessTold) {
   RawHttpServer server([](const RecordedRequest& request, RawConnection& connection) {
-    if (request.Target() == "/final") connection.Write(HttpResponse(200, "final", {"X-Final: yes"}));
-    else connection.Write(HttpResponse(302, "moved", {"Location: /final", "X-Redirect: yes"}));
+    if (request.Target() == "/final")
+      connection.Write(HttpResponse(200, "final", {"X-Final: yes"}));
+    else
+      connection.Write(HttpResponse(302, "moved", {"Location: /final", "X-Redirect: yes"}));
   });
   Text responseHeaders;
   long status = 0;
@@ -185,7 +189,8 @@ TEST(WebRequest, AnOversizedBodyFails) {
     const std::size_t size = (64u << 20) + 1;
     connection.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n");
     std::string chunk(1 << 20, 'x');
-    for (std::size_t sent = 0; sent < size && connection.Write(chunk.substr(0, std::min(chunk.size(), size - sent)));)
+    for (std::size_t sent = 0;
+         sent < size && connection.Write(chunk.substr(0, std::min(chunk.size(), size - sent)));)
       sent += chunk.size();
   });
   EXPECT_TRUE(WebRequest({server.Url("/big")}).empty());

@@ -35,7 +35,9 @@ std::string PatternContent(std::size_t size) {
 FileServer::FileServer(std::string content, FileServerOptions options)
     : content_(std::move(content)),
       options_(options),
-      server_([this](const RecordedRequest& request, RawConnection& connection) { Answer(request, connection); }) {}
+      server_([this](const RecordedRequest& request, RawConnection& connection) {
+        Answer(request, connection);
+      }) {}
 
 FileServer::~FileServer() { released_ = true; }
 
@@ -45,12 +47,17 @@ void FileServer::Answer(const RecordedRequest& request, RawConnection& connectio
   const bool misbehave = answered_++ < options_.misbehaveTimes;
   const Misbehaviour what = misbehave ? options_.misbehaviour : Misbehaviour::None;
   switch (what) {
-    case Misbehaviour::Status404: connection.Write(HttpResponse(404, "<html>not found</html>")); return;
-    case Misbehaviour::Status500: connection.Write(HttpResponse(500, "<html>busy</html>")); return;
+    case Misbehaviour::Status404:
+      connection.Write(HttpResponse(404, "<html>not found</html>"));
+      return;
+    case Misbehaviour::Status500:
+      connection.Write(HttpResponse(500, "<html>busy</html>"));
+      return;
     case Misbehaviour::Status416:
       connection.Write(HttpResponse(416, "", {"Content-Range: bytes */" + std::to_string(content_.size())}));
       return;
-    default: break;
+    default:
+      break;
   }
 
   std::size_t first = 0;
@@ -62,9 +69,10 @@ void FileServer::Answer(const RecordedRequest& request, RawConnection& connectio
     return;
   }
   std::string body = content_.empty() ? std::string() : content_.substr(first, last - first + 1);
-  std::string head = ranged ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(first) + "-" +
-                                  std::to_string(last) + "/" + std::to_string(content_.size()) + "\r\n"
-                            : std::string("HTTP/1.1 200 OK\r\n");
+  std::string head = ranged
+                         ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(first) +
+                               "-" + std::to_string(last) + "/" + std::to_string(content_.size()) + "\r\n"
+                         : std::string("HTTP/1.1 200 OK\r\n");
   if (options_.ranges) head += "Accept-Ranges: bytes\r\n";
   head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
   if (!connection.Write(head)) return;
@@ -91,7 +99,9 @@ void FileServer::Answer(const RecordedRequest& request, RawConnection& connectio
       }
       return;
     }
-    default: connection.Write(body); return;
+    default:
+      connection.Write(body);
+      return;
   }
 }
 

@@ -10,12 +10,22 @@
 
 namespace lumiq::test {
 
-enum class Misbehaviour { None, ShortBody, ResetAfter, Stall, Trickle, Status404, Status500, Status416, IgnoreRange };
+enum class Misbehaviour {
+  None,
+  ShortBody,
+  ResetAfter,
+  Stall,
+  Trickle,
+  Status404,
+  Status500,
+  Status416,
+  IgnoreRange
+};
 
 struct FileServerOptions {
   bool ranges = true;
   Misbehaviour misbehaviour = Misbehaviour::None;
-  std::size_t afterBytes = 0;  // for ShortBody and ResetAfter
+  std::size_t afterBytes = 0;    // for ShortBody and ResetAfter
   int misbehaveTimes = 1 << 30;  // requests that misbehave before the server behaves
   int trickleBytesPerSecond = 0;
   int holdMs = 0;  // every answer waits this long before its first byte

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 #include "tests/support/FreePort.h"
 
 namespace lumiq::test {

@@ -20,15 +20,24 @@ std::string Lower(std::string text) {
 
 std::string ReasonOf(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 416: return "Range Not Satisfiable";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 206:
+      return "Partial Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 416:
+      return "Range Not Satisfiable";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "Status";
   }
 }
 
@@ -47,7 +56,8 @@ bool ReadRequest(int socket, std::string& buffer, RecordedRequest& request) {
   request.requestLine = head.substr(0, lineEnd);
   while (lineEnd != std::string::npos) {
     std::size_t next = head.find("\r\n", lineEnd + 2);
-    request.headerLines.push_back(head.substr(lineEnd + 2, next == std::string::npos ? next : next - lineEnd - 2));
+    request.headerLines.push_back(
+        head.substr(lineEnd + 2, next == std::string::npos ? next : next - lineEnd - 2));
     lineEnd = next;
   }
   std::size_t length = std::strtoul(request.Header("Content-Length").c_str(), nullptr, 10);

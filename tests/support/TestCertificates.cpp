@@ -6,9 +6,7 @@
 namespace lumiq::test {
 namespace {
 
-KeyPtr NewKey() {
-  return KeyPtr(EVP_EC_gen("P-256"));
-}
+KeyPtr NewKey() { return KeyPtr(EVP_EC_gen("P-256")); }
 
 void AddExtension(X509* certificate, X509* issuer, int nid, const char* value) {
   X509V3_CTX context;
@@ -18,8 +16,8 @@ void AddExtension(X509* certificate, X509* issuer, int nid, const char* value) {
   X509_EXTENSION_free(extension);
 }
 
-CertificatePtr NewCertificate(const char* commonName, EVP_PKEY* key, long notBeforeSeconds, long notAfterSeconds,
-                              long serial) {
+CertificatePtr NewCertificate(const char* commonName, EVP_PKEY* key, long notBeforeSeconds,
+                              long notAfterSeconds, long serial) {
   CertificatePtr certificate(X509_new());
   X509_set_version(certificate.get(), 2);
   ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), serial);
@@ -27,7 +25,8 @@ CertificatePtr NewCertificate(const char* commonName, EVP_PKEY* key, long notBef
   X509_gmtime_adj(X509_getm_notAfter(certificate.get()), notAfterSeconds);
   X509_set_pubkey(certificate.get(), key);
   X509_NAME* name = X509_get_subject_name(certificate.get());
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1,
+                             -1, 0);
   return certificate;
 }
 
@@ -60,8 +59,8 @@ CertifiedKey MakeLeaf(LeafKind kind) {
   static long serial = 100;
   CertifiedKey leaf{NewKey(), nullptr};
   bool expired = kind == LeafKind::Expired;
-  leaf.certificate = NewCertificate("127.0.0.1", leaf.key.get(), expired ? -7200 : -3600,
-                                    expired ? -3600 : 86400, ++serial);
+  leaf.certificate =
+      NewCertificate("127.0.0.1", leaf.key.get(), expired ? -7200 : -3600, expired ? -3600 : 86400, ++serial);
   const char* names = kind == LeafKind::WrongHost ? "DNS:other.example" : "IP:127.0.0.1,DNS:localhost";
   if (kind == LeafKind::SelfSigned) {
     X509_set_issuer_name(leaf.certificate.get(), X509_get_subject_name(leaf.certificate.get()));

@@ -10,8 +10,13 @@ TEST(Base64Encode, StandardAlphabetWithPadding) {
     const char* input;
     const char* encoded;
   } cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
       {"user:password", "dXNlcjpwYXNzd29yZA=="},
   };
   for (const auto& c : cases) EXPECT_EQ(Base64Encode(ToBytes(c.input)), c.encoded) << c.input;

@@ -85,8 +85,8 @@ TEST(GbkUtf8Boundary, EveryGbkCharacterRoundTrips) {
 std::u32string ScalarsToCheck() {
   std::u32string scalars;
   for (char32_t c = 1; c <= 0x10FFFF; c += c < 0x10000 ? 1 : 61) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;            // surrogates are no characters
-    if (c >= 0xE0000 && c <= 0xE007F) continue;          // language tags: iconv drops them
+    if (c >= 0xD800 && c <= 0xDFFF) continue;    // surrogates are no characters
+    if (c >= 0xE0000 && c <= 0xE007F) continue;  // language tags: iconv drops them
     scalars.push_back(c);
   }
   return scalars;

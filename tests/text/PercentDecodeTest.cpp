@@ -21,7 +21,9 @@ TEST(PercentDecode, DecodesEscapesByteByByte) {
       {"%4", false, "\x40"},
       {"%zz", false, "\xDE"},
       {"%%41", false, std::string("\xE4") + "1"},
-      {"\xD6\xD0%41", false, "\xD6\xD0" "A"},
+      {"\xD6\xD0%41", false,
+       "\xD6\xD0"
+       "A"},
       {"%F0%9F%98%80", true, "\x94\x39\xFC\x36"},
   };
   for (const auto& c : cases) EXPECT_EQ(PercentDecode(c.input, c.fromUtf8), c.decoded) << c.input;
