@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <system_error>
 
 #include "download/SafeFileName.h"
 #include "download/TaskData.h"
@@ -17,7 +18,20 @@ DownloadManager::DownloadManager(DownloadEngine& engine, Text programDirectory, 
 
 DownloadManager::~DownloadManager() {
   if (prompt_) prompt_->CancelPending();
+  std::unique_lock guard(lock_);
+  if (tasksRunning_ > 0) {
+    guard.unlock();
+    engine_.StopTask(nullptr, 2);  // the engine holds one task: while ours run, it is ours
+    guard.lock();
+    allEnded_.wait(guard, [&] { return tasksRunning_ == 0; });
+  }
+  guard.unlock();
   StopMonitor();
+}
+
+void DownloadManager::SetEndListener(EndListener listener) {
+  std::lock_guard guard(lock_);
+  endListener_ = std::move(listener);
 }
 
 bool DownloadManager::AddDownload(const Text& url, std::optional<Text> localPath,
@@ -30,37 +44,50 @@ bool DownloadManager::AddDownload(const Text& url, std::optional<Text> localPath
   description.localFilePath = path.empty() ? programDirectory_ + "/" : path;
   description.connectTimeoutMs = description.sendTimeoutMs = description.receiveTimeoutMs = tuning_.timeoutMs;
   description.connections = tuning_.connections;
-  description.eventHandler = [this](int code, int source, std::int64_t value, std::int64_t value2, int task) {
-    return OnDownloadEvent(code, source, value, value2, task);
-  };
 
-  // State and monitor come first, so a task that ends at once is not set back to "started".
-  bool startedMonitor = false;
-  {
-    std::lock_guard guard(lock_);
+  std::unique_lock guard(lock_);
+  const int tag = nextTag_++;
+  description.eventHandler = [this, tag](int code, int, std::int64_t value, std::int64_t value2, int) {
+    return OnDownloadEvent(tag, code, value, value2);
+  };
+  // The monitor runs before the task can end, so a task that ends at once is
+  // not set back to "started" by it.
+  const bool startedMonitor = StartMonitor(guard);
+  // The lock is held while the engine decides: the new task's first event
+  // waits until its values are set, and a refusal changes nothing.
+  const bool accepted = engine_.AddTask(description);
+  if (accepted) {
+    currentTag_ = tag;
+    ++tasksRunning_;
     askOnConflict_ = askOnConflict.value_or(false);
     state_ = DownloadState::Started;
     localPath_.clear();  // a task that fails early must not delete the last task's file
+    return true;
   }
-  {
-    std::unique_lock guard(lock_);
-    if (!monitorRunning_) {
-      if (monitor_.joinable()) {
-        guard.unlock();
-        monitor_.join();
-        guard.lock();
-      }
-      monitorRunning_ = true;
-      monitor_ = std::thread([this] {
-        pthread_setname_np(pthread_self(), "lumiq-monitor");
-        MonitorLoop();
-      });
-      startedMonitor = true;
-    }
+  if (startedMonitor) {
+    monitorRunning_ = false;  // a refused task gets no monitor
+    guard.unlock();
+    StopMonitor();
   }
-  bool accepted = engine_.AddTask(description);
-  if (!accepted && startedMonitor) StopMonitor();  // a refused task gets no monitor
-  return accepted;
+  return false;
+}
+
+bool DownloadManager::StartMonitor(std::unique_lock<std::mutex>& guard) {
+  if (monitorRunning_) return false;
+  if (monitor_.joinable()) {
+    // The last task's monitor is ending; it needs the lock to do so.
+    std::thread ending = std::move(monitor_);
+    guard.unlock();
+    ending.join();
+    guard.lock();
+    if (monitorRunning_) return false;
+  }
+  monitorRunning_ = true;
+  monitor_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "lumiq-monitor");
+    MonitorLoop();
+  });
+  return true;
 }
 
 bool DownloadManager::StopDownload() {
@@ -87,13 +114,13 @@ void DownloadManager::QueryDownload(DownloadState* state, Text* localPath, std::
   if (speed) *speed = progress.speed;
 }
 
-int DownloadManager::OnDownloadEvent(int code, int, std::int64_t value, std::int64_t, int) {
+int DownloadManager::OnDownloadEvent(int tag, int code, std::int64_t value, std::int64_t value2) {
   switch (code) {
     case kFileExists: {
       bool ask;
       {
         std::lock_guard guard(lock_);
-        ask = askOnConflict_;
+        ask = tag == currentTag_ && askOnConflict_;
       }
       if (!ask) return kPickFreeName;
       std::optional<Text> name = prompt_ ? prompt_->AskNewFileName() : std::nullopt;
@@ -103,10 +130,13 @@ int DownloadManager::OnDownloadEvent(int code, int, std::int64_t value, std::int
       return kUseNewFileName;
     }
     case kReceivingStarted: {
+      // Raised by the task the engine holds, so the engine's values are this task's.
       ByteSet data;
       engine_.GetTaskData(&data);
       Text path = engine_.GetLocalFilePath();
       std::lock_guard guard(lock_);
+      partialPaths_[tag] = path;
+      if (tag != currentTag_) return 0;
       state_ = DownloadState::Receiving;
       taskData_ = std::move(data);
       totalLength_ = GetTaskDataItem(taskData_, 1, 0);
@@ -114,43 +144,62 @@ int DownloadManager::OnDownloadEvent(int code, int, std::int64_t value, std::int
       return 0;
     }
     case kTaskEnded:
-      FinishTask(value);
+      FinishTask(tag, value, value2);
       return 0;
     default:
       return 0;
   }
 }
 
-void DownloadManager::FinishTask(std::int64_t reached) {
+void DownloadManager::FinishTask(int tag, std::int64_t reached, std::int64_t total) {
   Text path;
-  bool complete;
+  bool current;
   {
     std::lock_guard guard(lock_);
-    monitorRunning_ = false;
-    doneLength_ = reached;
-    complete = totalLength_ == doneLength_ && totalLength_ > 0;
-    path = localPath_;
+    current = tag == currentTag_;
+    if (auto found = partialPaths_.find(tag); found != partialPaths_.end()) {
+      path = std::move(found->second);
+      partialPaths_.erase(found);
+    }
+    if (current) {
+      monitorRunning_ = false;
+      doneLength_ = reached;
+      if (total >= 0) totalLength_ = total;  // the end knows the length of an answer that gave none
+    }
   }
   monitorWake_.notify_all();
-  if (complete) {
-    if (!path.empty() && path.back() == ';') {
-      // Renamed without replacing a file that appeared under the final name meanwhile.
-      Text finalPath = path.substr(0, path.size() - 1);
-      for (int n = 1; !RenameNoReplace(path, finalPath) && PathExists(finalPath) && n <= 99; ++n) {
-        finalPath = NumberedName(path.substr(0, path.size() - 1), n);
-      }
-      std::lock_guard guard(lock_);
-      if (localPath_ == path) localPath_ = finalPath;
+
+  // The end event carries the task's final total: -1 when it is unknown or
+  // the file could not be made durable.
+  const bool complete = total > 0 && reached == total;
+  Text finalPath = path;
+  if (complete && !path.empty() && path.back() == ';') {
+    // Renamed without replacing a file that appeared under the final name meanwhile.
+    const Text wanted = path.substr(0, path.size() - 1);
+    finalPath = wanted;
+    for (int n = 1; !RenameNoReplace(path, finalPath) && PathExists(finalPath) && n <= 99; ++n) {
+      finalPath = NumberedName(wanted, n);
     }
-    std::lock_guard guard(lock_);
-    state_ = DownloadState::Completed;
-    return;
+  } else if (!complete && !path.empty()) {
+    std::error_code ignored;  // a folder that refuses is left as it is; nothing leaves this thread
+    std::filesystem::remove(PathFromText(path), ignored);
   }
-  ByteSet data;
-  engine_.StopTask(&data, 2);  // the task is detached by now: nothing is left to stop
-  if (!path.empty()) std::filesystem::remove(PathFromText(path));
+
+  EndListener listener;
+  {
+    std::lock_guard guard(lock_);
+    // A newer task may have been added while the file was handled: its values stay.
+    if (tag == currentTag_) {
+      state_ = complete ? DownloadState::Completed : DownloadState::Failed;
+      if (complete) localPath_ = finalPath;
+      listener = endListener_;
+    }
+  }
+  if (listener) listener(complete ? DownloadState::Completed : DownloadState::Failed);
+
   std::lock_guard guard(lock_);
-  state_ = DownloadState::Failed;
+  --tasksRunning_;
+  allEnded_.notify_all();  // under the lock: the destructor may go the moment it is released
 }
 
 void DownloadManager::MonitorLoop() {
@@ -173,7 +222,12 @@ void DownloadManager::StopMonitor() {
     monitorRunning_ = false;
   }
   monitorWake_.notify_all();
-  if (monitor_.joinable() && monitor_.get_id() != std::this_thread::get_id()) monitor_.join();
+  std::thread ending;
+  {
+    std::lock_guard guard(lock_);
+    if (monitor_.joinable() && monitor_.get_id() != std::this_thread::get_id()) ending = std::move(monitor_);
+  }
+  if (ending.joinable()) ending.join();
 }
 
 }  // namespace lumiq

@@ -5,6 +5,8 @@
 // engine's threads, its monitor thread and the window thread pass under one lock.
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -34,14 +36,21 @@ struct DownloadTuning {
 
 class DownloadManager final {
  public:
+  // Told on the engine's thread once the manager's own end handling of a task
+  // has finished (state set, file renamed or removed): the state it ended in.
+  using EndListener = std::function<void(DownloadState)>;
+
   // `programDirectory` (GBK, no trailing "/") stands for an empty local path.
   DownloadManager(DownloadEngine& engine, Text programDirectory, RenamePrompt* prompt = nullptr,
                   DownloadTuning tuning = {});
+  // Stops the task it added, if one runs, and waits until every task it added
+  // has ended, so no event of the engine reaches a manager that is gone.
   ~DownloadManager();
   DownloadManager(const DownloadManager&) = delete;
   DownloadManager& operator=(const DownloadManager&) = delete;
 
-  // The engine's answer: true when it took the task.
+  // The engine's answer: true when it took the task. A refused call changes
+  // nothing of a task that runs.
   bool AddDownload(const Text& url, std::optional<Text> localPath = std::nullopt,
                    std::optional<bool> askOnConflict = std::nullopt);
   bool StopDownload();
@@ -49,13 +58,17 @@ class DownloadManager final {
                      std::int64_t* doneLength, std::int64_t* speed);
   DownloadProgress Query();
 
-  // Called by the engine on its thread.
-  int OnDownloadEvent(int code, int source, std::int64_t value, std::int64_t value2, int task);
+  void SetEndListener(EndListener listener);
 
  private:
+  // Every task carries the tag its AddDownload gave it, so the end of an
+  // older task never touches the values of a newer one.
+  int OnDownloadEvent(int tag, int code, std::int64_t value, std::int64_t value2);
+  void FinishTask(int tag, std::int64_t reached, std::int64_t total);
+  // With the lock held; false when a monitor already runs.
+  bool StartMonitor(std::unique_lock<std::mutex>& guard);
   void MonitorLoop();
   void StopMonitor();
-  void FinishTask(std::int64_t reached);
 
   DownloadEngine& engine_;
   Text programDirectory_;
@@ -64,6 +77,12 @@ class DownloadManager final {
 
   std::mutex lock_;
   std::condition_variable monitorWake_;
+  std::condition_variable allEnded_;
+  EndListener endListener_;
+  int nextTag_ = 1;
+  int currentTag_ = 0;                // the newest task the engine took; 0: none yet
+  int tasksRunning_ = 0;              // taken by the engine, end not yet handled
+  std::map<int, Text> partialPaths_;  // the file each running task writes, by tag
   bool askOnConflict_ = false;
   bool monitorRunning_ = false;
   DownloadState state_ = DownloadState::Idle;

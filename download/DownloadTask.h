@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "download/TaskDescription.h"
+#include "net/Cancellation.h"
 
 namespace lumiq {
 
@@ -22,9 +23,11 @@ class DownloadTask final {
   // Runs the transfer to its end; the length the task reached.
   std::int64_t Run();
 
-  // Any thread.
+  // Any thread; wakes the transfer at once.
   void RequestStop();
   std::int64_t DoneLength() const { return done_.load(); }
+  // -1 while unknown; once the task has run, its final total: the length of a
+  // complete, durable file, and -1 for any other end.
   std::int64_t TotalLength() const { return total_.load(); }
   std::int64_t TakeSpeed();  // bytes per second since the last reading
   Text LocalFilePath() const;
@@ -42,7 +45,7 @@ class DownloadTask final {
   TaskDescription description_;
   NetworkOptions options_;
   int id_;
-  std::atomic<bool> stop_{false};
+  Cancellation stop_;
   std::atomic<std::int64_t> done_{0};
   std::atomic<std::int64_t> total_{-1};
   mutable std::mutex lock_;  // guards the path and the speed reading

@@ -9,7 +9,7 @@ namespace lumiq {
 
 // The engine's events.
 enum DownloadEvent : int {
-  kTaskEnded = 4,         // value: the length the task reached
+  kTaskEnded = 4,         // value: the length the task reached; value2: its final total (-1: not complete)
   kReceivingStarted = 6,  // the task data and local path are available from now on
   kProgress = 16,         // value: bytes received so far
   kFileExists = 18,       // value: size of the existing file; value2: the task's total length

@@ -33,6 +33,14 @@ bool TaskFile::WriteAt(std::int64_t offset, const char* data, std::size_t size) 
 
 bool TaskFile::Truncate() { return ftruncate(fd_, 0) == 0; }
 
+bool TaskFile::SyncAndClose() {
+  if (fd_ < 0) return false;
+  bool synced = fsync(fd_) == 0;
+  bool closed = close(fd_) == 0;
+  fd_ = -1;
+  return synced && closed;
+}
+
 void TaskFile::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
@@ -42,11 +50,17 @@ bool RenameNoReplace(std::string_view gbkFrom, std::string_view gbkTo) {
   std::filesystem::path from = PathFromText(gbkFrom);
   std::filesystem::path to = PathFromText(gbkTo);
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without the no-replace rename: a hard link fails just the same when `to` exists.
-  if (link(from.c_str(), to.c_str()) != 0) return false;
-  unlink(from.c_str());
-  return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return false;
+  // No hard links here either (FAT, some user-space file systems).
+  struct stat info;
+  if (lstat(to.c_str(), &info) == 0 || errno != ENOENT) return false;
+  return rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace lumiq

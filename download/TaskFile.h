@@ -19,6 +19,9 @@ class TaskFile final {
   bool CreateExclusive(std::string_view gbkPath);
   bool WriteAt(std::int64_t offset, const char* data, std::size_t size);
   bool Truncate();
+  // Flushes the file to its disk and closes it; false when either fails, as
+  // a late write error of a network or user-space file system shows.
+  bool SyncAndClose();
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -27,6 +30,8 @@ class TaskFile final {
 };
 
 // Renames `from` to `to` only if nothing stands at `to`; false otherwise.
+// Where the file system has no such rename, a hard link does the same; where
+// it has no hard links either, the check and the rename are two steps.
 bool RenameNoReplace(std::string_view gbkFrom, std::string_view gbkTo);
 
 }  // namespace lumiq

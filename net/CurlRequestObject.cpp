@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "net/EscapeAddress.h"
+#include "text/TextPieces.h"
 #include "text/TextSearch.h"
 
 namespace lumiq {
@@ -70,7 +72,11 @@ bool CurlRequestObject::Perform(const ByteSet& body) {
   opened_ = false;
   easy_.ResetOptions();
   CURL* handle = easy_.Get();
-  curl_easy_setopt(handle, CURLOPT_URL, url_.c_str());
+  const Text url = EscapeAddress(url_);
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  // An https address is never redirected to plain http.
+  if (ToLowerAscii(Left(url_, 8)) == "https://")
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(handle, CURLOPT_PROXY, proxy_.c_str());
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, followRedirects_ ? 1L : 0L);
   if (sslErrorIgnoreFlags_ & (kIgnoreUnknownCa | kIgnoreCertDateInvalid))

@@ -2,6 +2,7 @@
 
 #include "net/Cookies.h"
 #include "net/CurlEasy.h"
+#include "net/EscapeAddress.h"
 #include "net/UrlParts.h"
 #include "net/WebRequest.h"
 #include "text/TextPieces.h"
@@ -16,6 +17,8 @@ constexpr std::string_view kDefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; W
 // An exchange that hangs would hold up start-up: these bound every one.
 const TransferLimits kDirectLimits{std::chrono::seconds(10), std::chrono::seconds(20),
                                    std::chrono::seconds(60)};
+
+bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 Text HeaderBlock(const TransferResult& result) {
   if (!result.completed) return {};
@@ -48,8 +51,8 @@ ByteSet DirectWebRequest(const DirectWebRequestParams& params) {
   CURL* handle = easy.Get();
 
   // The request goes to the host, port and path the address splits into.
-  Text target = Text(secure ? "https://" : "http://") + UrlHost(params.url) + ":" +
-                std::to_string(UrlPort(params.url)) + UrlPath(params.url);
+  Text target = EscapeAddress(Text(secure ? "https://" : "http://") + UrlHost(params.url) + ":" +
+                              std::to_string(UrlPort(params.url)) + UrlPath(params.url));
   curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
   curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str());
   curl_easy_setopt(handle, CURLOPT_PROXY, params.proxy.c_str());
@@ -58,13 +61,15 @@ ByteSet DirectWebRequest(const DirectWebRequestParams& params) {
   curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
 
   CompleteRequestHeaders(headers, params.url, method, {});
-  if (params.cookies && !params.cookies->empty()) {
+  // A line break inside a line would start a header of the sender's choosing:
+  // such a cookie text or line is not sent, as the request object refuses it.
+  if (params.cookies && !params.cookies->empty() && !HasLineBreak(*params.cookies)) {
     headers += "\r\n";
     headers += Contains(*params.cookies, "Cookie:") ? *params.cookies : "Cookie: " + *params.cookies;
   }
   CurlHeaderList lines;
   for (const Text& line : Split(headers, "\r\n")) {
-    if (!line.empty()) lines.AddLine(line);
+    if (!line.empty() && !HasLineBreak(line)) lines.AddLine(line);
   }
   // Caches are bypassed on the way, as a reload does.
   if (!Contains(headers, "Cache-Control:", true)) lines.AddLine("Cache-Control: no-cache");
