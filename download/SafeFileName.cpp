@@ -3,6 +3,7 @@
 #include "text/CharsetConvert.h"
 #include "text/PercentDecode.h"
 #include "text/TextSearch.h"
+#include "text/Utf8.h"
 
 namespace lumiq {
 namespace {
@@ -21,19 +22,28 @@ std::string CutUtf8(std::string text, std::size_t limit) {
   return text;
 }
 
+// Characters that show nothing themselves but change how a name displays: a
+// right-to-left override makes "evil\u202Eexe.mp4" read as an .mp4 ending in
+// "4pm.exe"; zero-width characters make two names look the same.
+bool IsInvisibleFormat(char32_t c) {
+  return c == 0x00AD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
+         (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0xE0000 && c <= 0xE007F);
+}
+
 }  // namespace
 
 Text MakeSafeFileName(std::string_view gbkName) {
   std::string name = GbkToUtf8(gbkName);
   std::string clean;
-  for (char c : name) {
-    auto byte = static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < name.size();) {
+    char32_t c;
+    std::size_t size = DecodeUtf8Char(name, i, c);
     if (c == '/' || c == '\\')
       clean += '_';
-    else if (byte < 0x20 || byte == 0x7F)
-      continue;
-    else
-      clean += c;
+    else if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && !IsInvisibleFormat(c))
+      clean.append(name, i, size);
+    i += size;
   }
   // Trailing spaces and dots make names other programs mishandle; leading dots hide files.
   while (!clean.empty() && (clean.back() == ' ' || clean.back() == '.')) clean.pop_back();
@@ -54,7 +64,16 @@ Text NumberedName(std::string_view gbkPath, int n) {
   std::size_t nameStart = slash < 0 ? 0 : static_cast<std::size_t>(slash);
   long dot = Find(gbkPath, ".", static_cast<long>(nameStart) + 1);
   std::size_t insertAt = dot < 0 ? gbkPath.size() : static_cast<std::size_t>(dot - 1);
-  return Text(gbkPath.substr(0, insertAt)) + "(" + std::to_string(n) + ")" + Text(gbkPath.substr(insertAt));
+  const Text number = "(" + std::to_string(n) + ")";
+  // The name with its number and the engine's ";" stays within 255 bytes on
+  // disk: the part before the number gives way, the extension stays.
+  std::string stem = GbkToUtf8(gbkPath.substr(nameStart, insertAt - nameStart));
+  const std::size_t rest = GbkToUtf8(gbkPath.substr(insertAt)).size() + number.size() + 1;
+  if (stem.size() + rest > 255 && rest < 255) {
+    stem = CutUtf8(stem, 255 - rest);
+    return Text(gbkPath.substr(0, nameStart)) + Utf8ToGbk(stem) + number + Text(gbkPath.substr(insertAt));
+  }
+  return Text(gbkPath.substr(0, insertAt)) + number + Text(gbkPath.substr(insertAt));
 }
 
 Text FileNameFromAddress(std::string_view address) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "json/JsNumber.h"
+#include "json/LenientJson.h"
 
 namespace lumiq {
 namespace {
@@ -137,8 +138,11 @@ JsonValue JsonNumber(double value) {
 
 std::optional<JsonValue> ParseJsonValue(std::string_view utf8) {
   if (NestsTooDeep(utf8)) return std::nullopt;
-  JsonValue value = JsonValue::parse(utf8.begin(), utf8.end(), nullptr, false);
+  std::optional<std::string> rewritten = RewriteLenientValues(utf8);
+  std::string_view text = rewritten ? std::string_view(*rewritten) : utf8;
+  JsonValue value = JsonValue::parse(text.begin(), text.end(), nullptr, false);
   if (value.is_discarded()) return std::nullopt;
+  if (rewritten) RestoreInfinities(value);
   return value;
 }
 

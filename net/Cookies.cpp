@@ -1,6 +1,8 @@
 #include "net/Cookies.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "text/TextPieces.h"
@@ -42,11 +44,12 @@ Text CookieMerge(Text& kept, Text& received) {
   kept = RemoveSpaces(kept);
   received = RemoveSpaces(received);
   std::vector<Text> entries = Split(received, ";");
-  for (const Text& old : Split(kept, ";")) {
-    Text name = CookieName(old);
-    bool known = std::any_of(entries.begin(), entries.end(),
-                             [&](const Text& entry) { return CookieName(entry) == name; });
-    if (!known) entries.push_back(old);
+  // Names seen so far, received and kept alike: a kept entry whose name is
+  // already there is dropped. A set keeps the merge linear in the cookies.
+  std::unordered_set<Text> names;
+  for (const Text& entry : entries) names.insert(CookieName(entry));
+  for (Text& old : Split(kept, ";")) {
+    if (names.insert(CookieName(old)).second) entries.push_back(std::move(old));
   }
   std::erase_if(entries, [](const Text& entry) { return IsDeletedEntry(entry); });
   kept = UniqueItems(JoinPieces(entries, "; "), "; ");
@@ -61,8 +64,10 @@ Text CookieName(std::string_view entry) {
 
 Text UniqueItems(std::string_view text, std::string_view separator) {
   std::vector<Text> kept;
-  for (Text& piece : Split(text, separator)) {
-    if (std::find(kept.begin(), kept.end(), piece) == kept.end()) kept.push_back(std::move(piece));
+  std::unordered_set<std::string_view> seen;
+  std::vector<Text> pieces = Split(text, separator);
+  for (const Text& piece : pieces) {
+    if (seen.insert(piece).second) kept.push_back(piece);
   }
   return JoinPieces(kept, separator);
 }

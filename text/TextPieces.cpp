@@ -50,17 +50,14 @@ std::vector<Text> Split(std::string_view text, std::string_view separator) {
   std::vector<Text> pieces;
   if (text.empty()) return pieces;
   if (separator.empty()) return {Text(text)};
-  long from = 1;
-  const long length = static_cast<long>(text.size());
-  while (from <= length) {
-    long at = Find(text, separator, from);
-    if (at < 0) {
-      pieces.emplace_back(text.substr(static_cast<std::size_t>(from - 1)));
-      break;
-    }
-    pieces.emplace_back(text.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(at - from)));
-    from = at + static_cast<long>(separator.size());
+  // One walk over the characters: a match never begins on a second byte.
+  std::size_t pieceStart = 0;
+  for (std::size_t i = 0; i < text.size(); i += CharSizeAt(text, i)) {
+    if (i < pieceStart || text.compare(i, separator.size(), separator) != 0) continue;
+    pieces.emplace_back(text.substr(pieceStart, i - pieceStart));
+    pieceStart = i + separator.size();
   }
+  if (pieceStart < text.size()) pieces.emplace_back(text.substr(pieceStart));
   return pieces;
 }
 

@@ -1,6 +1,7 @@
 // The rename prompt on the real window, asked from the engine's thread.
 #include <QInputDialog>
 #include <QtTest>
+#include <thread>
 
 #include "app/QtRenamePrompt.h"
 #include "download/DownloadManager.h"
@@ -66,6 +67,20 @@ class RenamePromptTest : public QObject {
     QCOMPARE(WaitForEnd(conflict.manager), DownloadState::Failed);
     QTRY_VERIFY(OpenPrompt() == nullptr);
     QCOMPARE(conflict.folder.Names(), std::vector<std::string>{"same.mp3"});
+  }
+
+  // Once the exit has begun no event loop will show a prompt: a question asked
+  // then (from the engine's thread) is answered as cancelled at once, so the
+  // exit never waits for the task's thread for ever.
+  void aQuestionAfterShutdownIsCancelledAtOnce() {
+    QWidget window;
+    QtRenamePrompt prompt(&window);
+    prompt.Shutdown();
+    std::optional<Text> answer = Text("not asked");
+    std::thread engineThread([&] { answer = prompt.AskNewFileName(); });
+    engineThread.join();  // no event is processed meanwhile
+    QVERIFY(!answer.has_value());
+    QVERIFY(OpenPrompt() == nullptr);
   }
 };
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "download/DownloadEngine.h"
+#include "tests/download/EngineHarness.h"
 #include "tests/support/FileServer.h"
 #include "tests/support/FtpServer.h"
 #include "tests/support/TempDir.h"
@@ -21,46 +22,7 @@ using test::FileServer;
 using test::FileServerOptions;
 using test::Misbehaviour;
 using Clock = std::chrono::steady_clock;
-
-// Records the events of the tasks it starts and waits for their ends.
-class EngineHarness {
- public:
-  EngineHarness() { engine.SetNetworkOptions(20480, 50, 2); }
-
-  TaskDescription Describe(const std::string& url, const std::string& path) {
-    TaskDescription description;
-    description.url = url;
-    description.localFilePath = path;
-    description.connectTimeoutMs = description.sendTimeoutMs = description.receiveTimeoutMs = 1000;
-    description.eventHandler = [this](int code, int, std::int64_t value, std::int64_t, int) {
-      std::lock_guard guard(lock);
-      events.push_back(code);
-      if (code == kReceivingStarted) pathAtStart = engine.GetLocalFilePath();
-      if (code == kTaskEnded) {
-        reached = value;
-        ++ended;
-        endedSignal.notify_all();
-      }
-      return 0;
-    };
-    return description;
-  }
-
-  // Waits for the n-th end; the length it reached.
-  std::int64_t WaitForEnd(int n = 1) {
-    std::unique_lock guard(lock);
-    endedSignal.wait_for(guard, std::chrono::seconds(30), [&] { return ended >= n; });
-    return ended >= n ? reached : -2;
-  }
-
-  DownloadEngine engine;
-  std::mutex lock;
-  std::condition_variable endedSignal;
-  std::vector<int> events;
-  std::string pathAtStart;
-  std::int64_t reached = -1;
-  int ended = 0;
-};
+using test::EngineHarness;
 
 TEST(DownloadEngine, AWholeFileArrivesUnderItsTemporaryName) {
   FileServer server(test::PatternContent(300000));

@@ -57,6 +57,18 @@ TEST(SafeFileName, MakesSiteNamesFitForTheDisk) {
       {".hidden", "hidden"},
       {"tab\there\x01", "tabhere"},
       {"trailing. ", "trailing"},
+      {"evil\xE2\x80\xAE"
+       "4pm.exe",
+       "evil4pm.exe"},  // right-to-left override
+      {"a\xE2\x81\xA6"
+       "b\xE2\x81\xA9"
+       "c.mp4",
+       "abc.mp4"},                                                 // isolates
+      {"zero\xE2\x80\x8Bwidth\xEF\xBB\xBF.mp3", "zerowidth.mp3"},  // zero width, BOM
+      {"\xE2\x80\x8F.hidden", "hidden"},                           // a mark before a leading dot
+      {"c1\xC2\x85"
+       "control",
+       "c1control"},  // a C1 control
       {"", ""},
   };
   for (const auto& c : cases)
@@ -74,6 +86,17 @@ TEST(SafeFileName, NumberedNamesAndNamesFromAddresses) {
   EXPECT_EQ(NumberedName("/d/a.b.mp4", 1), "/d/a(1).b.mp4");
   EXPECT_EQ(NumberedName("/d.x/file", 2), "/d.x/file(2)");
   EXPECT_EQ(NumberedName("name.mp3", 99), "name(99).mp3");
+
+  // A name at the limit gives way before its number; extension and number stay.
+  std::string stem;
+  for (int i = 0; i < 83; ++i) stem += "\xE4\xB8\xAD";  // 249 bytes on disk
+  for (int n : {1, 42, 99}) {
+    std::string numbered = GbkToUtf8(NumberedName(Utf8ToGbk("/d/" + stem + ".mp4"), n));
+    std::string name = numbered.substr(3);
+    EXPECT_LE(name.size() + 1, 255u) << n;
+    EXPECT_TRUE(name.ends_with("\xE4\xB8\xAD(" + std::to_string(n) + ").mp4")) << name;
+    EXPECT_EQ(numbered.substr(0, 3), "/d/");
+  }
   EXPECT_EQ(FileNameFromAddress("https://m.example/a/v.f1020.mp3?sign=1"), "v.f1020.mp3");
   EXPECT_EQ(FileNameFromAddress("https://m.example/a/%E4%B8%AD.mp4"), "\xD6\xD0.mp4");
   EXPECT_EQ(FileNameFromAddress("https://m.example/a/..%2F..%2Fetc"), "_.._etc")

@@ -235,3 +235,36 @@ TEST(JsonDocument, ReadsTheLessonAnswer) {
 
 }  // namespace
 }  // namespace lumiq
+
+namespace lumiq {
+namespace {
+
+// One odd value keeps the rest of an answer: read as a script engine reads it.
+TEST(JsonDocument, OddValuesReadAsScriptReadsThem) {
+  struct {
+    const char* json;
+    const char* path;
+    const char* text;
+  } cases[] = {
+      {R"({"items":[{"name":"a\uD800b"},{"name":"ok"}]})", "items[0].name",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {R"({"items":[{"name":"a\uD800b"},{"name":"ok"}]})", "items[1].name", "ok"},
+      {R"({"name":"x\uDC00"})", "name", "x\xEF\xBF\xBD"},
+      {R"({"name":"\uD83D\uDE00"})", "name", "\xF0\x9F\x98\x80"},  // a whole pair stays one character
+      {R"({"big":1e400,"n":2})", "big", "Infinity"},
+      {R"({"big":-1e400,"n":2})", "big", "-Infinity"},
+      {R"({"big":1e400,"n":2})", "n", "2"},
+      {R"({"tiny":1e-400})", "tiny", "0"},
+      {R"({"s":"1e400 \\uD800"})", "s", "1e400 \\uD800"},  // inside a string, text stays text
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    JsonDocument document = Parsed(c.json);
+    EXPECT_EQ(GbkToUtf8(document.GetMemberText(c.path)), c.text);
+  }
+  EXPECT_EQ(Parsed(R"({"big":1e400})").ToJson(), "{\"big\":null}") << "as JSON.stringify writes Infinity";
+}
+
+}  // namespace
+}  // namespace lumiq

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "net/Cookies.h"
+#include "text/TextPieces.h"
 
 namespace lumiq {
 namespace {
@@ -64,6 +65,26 @@ TEST(UniqueItems, KeepsFirstOfEachPiece) {
   EXPECT_EQ(UniqueItems("a; b; a; c; b", "; "), "a; b; c");
   EXPECT_EQ(UniqueItems("", "; "), "");
   EXPECT_EQ(UniqueItems("x,x,", ","), "x");
+}
+
+// Many cookies merge in time that grows with their number: 200,000 on each
+// side would take the better part of an hour if each were compared with all.
+TEST(CookieMerge, ManyCookiesKeepOrderAndResults) {
+  const int count = 200000;
+  Text kept;
+  Text received;
+  for (int i = 0; i < count; ++i) {
+    kept += "k" + std::to_string(i) + "=old; ";
+    received += "k" + std::to_string(i + count / 2) + "=new; ";
+  }
+  received += "k0=deleted";
+  Text merged = CookieMerge(kept, received);
+  std::vector<Text> entries = Split(merged, "; ");
+  ASSERT_EQ(entries.size(), static_cast<std::size_t>(count + count / 2 - 1));
+  EXPECT_EQ(entries.front(), "k" + std::to_string(count / 2) + "=new") << "received first, in order";
+  EXPECT_EQ(entries[count - 1], "k" + std::to_string(count + count / 2 - 1) + "=new");
+  EXPECT_EQ(entries[count], "k1=old") << "then the kept ones not received; k0 was deleted";
+  EXPECT_EQ(entries.back(), "k" + std::to_string(count / 2 - 1) + "=old");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/FileServer.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -44,7 +45,12 @@ FileServer::~FileServer() { released_ = true; }
 void FileServer::Answer(const RecordedRequest& request, RawConnection& connection) {
   for (int waited = 0; waited < options_.holdMs && !released_; waited += 10)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const bool misbehave = answered_++ < options_.misbehaveTimes;
+  const int number = answered_++;
+  const bool misbehave = number < options_.misbehaveTimes;
+  const bool later = number >= later_.fromRequest;
+  const std::string& content = later ? later_.content : content_;
+  const std::string& etag = later ? later_.etag : options_.etag;
+  const std::string& lastModified = later ? later_.lastModified : options_.lastModified;
   const Misbehaviour what = misbehave ? options_.misbehaviour : Misbehaviour::None;
   switch (what) {
     case Misbehaviour::Status404:
@@ -54,27 +60,63 @@ void FileServer::Answer(const RecordedRequest& request, RawConnection& connectio
       connection.Write(HttpResponse(500, "<html>busy</html>"));
       return;
     case Misbehaviour::Status416:
-      connection.Write(HttpResponse(416, "", {"Content-Range: bytes */" + std::to_string(content_.size())}));
+      connection.Write(HttpResponse(416, "", {"Content-Range: bytes */" + std::to_string(content.size())}));
+      return;
+    case Misbehaviour::Chunked: {
+      std::string chunks = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+      for (std::size_t at = 0; at < content.size(); at += 7000) {
+        std::string piece = content.substr(at, 7000);
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        chunks += size + piece + "\r\n";
+      }
+      connection.Write(chunks + "0\r\n\r\n");
+      return;
+    }
+    case Misbehaviour::CloseDelimited:
+      connection.Write("HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n" + content);
+      connection.Close();
       return;
     default:
       break;
   }
+  // If-Range names the version the client began: another one is sent whole.
+  const std::string ifRange = request.Header("If-Range");
+  const bool sameVersion = ifRange.empty() || (!etag.empty() && ifRange == etag) ||
+                           (!lastModified.empty() && ifRange == lastModified);
 
   std::size_t first = 0;
-  std::size_t last = content_.empty() ? 0 : content_.size() - 1;
-  bool ranged = options_.ranges && what != Misbehaviour::IgnoreRange &&
-                ParseRange(request.Header("Range"), content_.size(), first, last) && !content_.empty();
-  if (ranged && first >= content_.size()) {
-    connection.Write(HttpResponse(416, "", {"Content-Range: bytes */" + std::to_string(content_.size())}));
+  std::size_t last = content.empty() ? 0 : content.size() - 1;
+  bool ranged = options_.ranges && what != Misbehaviour::IgnoreRange && sameVersion &&
+                ParseRange(request.Header("Range"), content.size(), first, last) && !content.empty();
+  if (!ranged) {
+    first = 0;
+    last = content.empty() ? 0 : content.size() - 1;
+  }
+  if (ranged && first >= content.size()) {
+    connection.Write(HttpResponse(416, "", {"Content-Range: bytes */" + std::to_string(content.size())}));
     return;
   }
-  std::string body = content_.empty() ? std::string() : content_.substr(first, last - first + 1);
+  std::string body = content.empty() ? std::string() : content.substr(first, last - first + 1);
   std::string head = ranged
                          ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(first) +
-                               "-" + std::to_string(last) + "/" + std::to_string(content_.size()) + "\r\n"
+                               "-" + std::to_string(last) + "/" + std::to_string(content.size()) + "\r\n"
                          : std::string("HTTP/1.1 200 OK\r\n");
   if (options_.ranges) head += "Accept-Ranges: bytes\r\n";
+  if (!etag.empty()) head += "ETag: " + etag + "\r\n";
+  if (!lastModified.empty()) head += "Last-Modified: " + lastModified + "\r\n";
   head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  if (what == Misbehaviour::SlowHeaders) {
+    // The status line, then one header line at a time: never a long silence,
+    // but the whole block takes longer than a short no-data time-out.
+    std::size_t lineEnd = head.find("\r\n") + 2;
+    if (!connection.Write(head.substr(0, lineEnd))) return;
+    for (int i = 0; i < 8; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (!connection.Write("X-Slow: " + std::to_string(i) + "\r\n")) return;
+    }
+    head = head.substr(lineEnd);
+  }
   if (!connection.Write(head)) return;
 
   switch (what) {

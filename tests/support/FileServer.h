@@ -19,7 +19,10 @@ enum class Misbehaviour {
   Status404,
   Status500,
   Status416,
-  IgnoreRange
+  IgnoreRange,
+  Chunked,         // no length: the body in chunks
+  CloseDelimited,  // no length: the body until the connection closes
+  SlowHeaders,     // the header block a line at a time, 300 ms apart
 };
 
 struct FileServerOptions {
@@ -28,13 +31,25 @@ struct FileServerOptions {
   std::size_t afterBytes = 0;    // for ShortBody and ResetAfter
   int misbehaveTimes = 1 << 30;  // requests that misbehave before the server behaves
   int trickleBytesPerSecond = 0;
-  int holdMs = 0;  // every answer waits this long before its first byte
+  int holdMs = 0;            // every answer waits this long before its first byte
+  std::string etag;          // sent as ETag when not empty; a different If-Range gets the whole file
+  std::string lastModified;  // sent as Last-Modified when not empty
+};
+
+// Another version of the file, served from the given request on (counting from 0).
+struct LaterVersion {
+  int fromRequest = 1;
+  std::string content;
+  std::string etag;
+  std::string lastModified;
 };
 
 class FileServer final {
  public:
   FileServer(std::string content, FileServerOptions options = {});
   ~FileServer();
+  // Before the first request.
+  void SetLaterVersion(LaterVersion later) { later_ = std::move(later); }
 
   std::string Url(const std::string& path = "/media/v.f1020.mp3") const { return server_.Url(path); }
   std::vector<RecordedRequest> Requests() const { return server_.Requests(); }
@@ -46,6 +61,7 @@ class FileServer final {
 
   std::string content_;
   FileServerOptions options_;
+  LaterVersion later_{1 << 30, {}, {}, {}};
   std::atomic<int> answered_{0};
   std::atomic<bool> released_{false};
   RawHttpServer server_;

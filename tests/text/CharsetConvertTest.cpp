@@ -100,12 +100,26 @@ TEST(GbkUtf8Boundary, EveryUnicodeScalarRoundTripsThroughGbkText) {
   ASSERT_TRUE(back.has_value());
   ASSERT_EQ(back->size(), all.size());
   for (std::size_t i = 0; i < all.size(); ++i) {
-    if ((*back)[i] == all[i]) continue;
-    // GB18030 leaves a few private-use points out; they alone become U+FFFD.
-    EXPECT_TRUE(all[i] >= 0xE000 && all[i] <= 0xF8FF && (*back)[i] == 0xFFFD)
-        << "U+" << std::hex << static_cast<unsigned>(all[i]) << " came back as U+"
-        << static_cast<unsigned>((*back)[i]);
+    EXPECT_EQ((*back)[i], all[i]) << "U+" << std::hex << static_cast<unsigned>(all[i]) << " came back as U+"
+                                  << static_cast<unsigned>((*back)[i]);
   }
+}
+
+// The private-use points this iconv has no code for take spare four-byte codes;
+// the characters that took their old two-byte codes keep those.
+TEST(GbkUtf8Boundary, PrivateUsePointsWithoutACodeRoundTrip) {
+  const std::u32string points = {0xE78D, 0xE78E, 0xE78F, 0xE790, 0xE791, 0xE792, 0xE793, 0xE794, 0xE795,
+                                 0xE796, 0xE816, 0xE817, 0xE818, 0xE81E, 0xE826, 0xE82B, 0xE82C, 0xE831,
+                                 0xE832, 0xE83B, 0xE843, 0xE854, 0xE855, 0xE864, 0xFE10, 0xFE11, 0xFE12,
+                                 0xFE13, 0xFE14, 0xFE15, 0xFE16, 0xFE17, 0xFE18, 0xFE19, 0x20087};
+  std::optional<std::string> gbk = EncodeCharset(points, "GBK");
+  ASSERT_TRUE(gbk.has_value());
+  EXPECT_EQ(gbk->substr(0, 8), "\x84\x31\xA5\x30\x84\x31\xA5\x31");
+  EXPECT_EQ(gbk->substr(23 * 4, 4), "\x84\x31\xA7\x33") << "the 24th spare code";
+  EXPECT_EQ(gbk->substr(24 * 4, 2), "\xA6\xD9") << "U+FE10 keeps A6D9";
+  EXPECT_EQ(gbk->substr(gbk->size() - 2), "\xFE\x51") << "U+20087 keeps FE51";
+  EXPECT_EQ(DecodeCharset(*gbk, "GBK"), points);
+  EXPECT_EQ(Utf8ToGbk(GbkToUtf8(*gbk)), *gbk);
 }
 
 TEST(GbkUtf8Boundary, TextsEndAtTheirFirstNul) {
