@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
+#include "app/LessonItemDelegate.h"
 #include "app/QtText.h"
 
 namespace lumiq {
@@ -37,6 +38,7 @@ LessonTable::LessonTable(QWidget* parent) : QTableWidget(0, 4, parent) {
   setWordWrap(false);
   setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   setContextMenuPolicy(Qt::CustomContextMenu);
+  setItemDelegate(new LessonItemDelegate(StatusColumn, this));
   // The selection is not drawn while the list lacks the focus.
   QPalette colours = palette();
   colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Base));
@@ -57,6 +59,13 @@ void LessonTable::SetCell(int row, int column, std::string_view text) {
   if (QTableWidgetItem* cell = item(row, column)) cell->setText(ToQString(text));
 }
 
+void LessonTable::SetProgress(int row, int percent, const QString& tooltip) {
+  if (QTableWidgetItem* cell = item(row, StatusColumn)) {
+    cell->setData(LessonItemDelegate::kProgressRole, percent);
+    cell->setToolTip(tooltip);
+  }
+}
+
 Text LessonTable::Cell(int row, int column) const {
   const QTableWidgetItem* cell = item(row, column);
   return cell ? FromQString(cell->text()) : Text();
@@ -64,6 +73,8 @@ Text LessonTable::Cell(int row, int column) const {
 
 void LessonTable::DeleteRow(int row) {
   if (row >= 0 && row < rowCount()) removeRow(row);
+  // No current cell is left behind for a focus frame to be drawn around.
+  setCurrentIndex(QModelIndex());
 }
 
 void LessonTable::Clear() { setRowCount(0); }

@@ -23,6 +23,8 @@ class LessonTable final : public QTableWidget {
   int RowCount() const { return rowCount(); }
   int AppendRow();  // an empty row at the end; its position
   void SetCell(int row, int column, std::string_view text);
+  // The download progress drawn under the status text, and its tooltip.
+  void SetProgress(int row, int percent, const QString& tooltip);
   Text Cell(int row, int column) const;  // empty for an empty cell or a row that does not exist
   void DeleteRow(int row);
   void Clear();

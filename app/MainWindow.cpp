@@ -5,6 +5,7 @@
 
 #include "app/AppIcon.h"
 #include "app/QtText.h"
+#include "text/FilePath.h"
 
 namespace lumiq {
 
@@ -24,12 +25,18 @@ MainWindow::MainWindow(MainWindowSettings settings, DownloadManager& manager)
   filler_ = new LessonListFiller(
       form_.lessonList, settings_.siteUrl, [this] { return CheckedQuality(); }, this);
   connect(filler_, &LessonListFiller::finished, this, &MainWindow::lessonListFilled);
+  commands_ = new CourseCommands({form_.lessonList, [this] { return CheckedQuality(); },
+                                  [this] { return FromQString(form_.addressBox->text()); }},
+                                 manager_, TextFromPath(settings_.programDirectory), this);
 
   connect(form_.fetchButton, &QPushButton::clicked, this, &MainWindow::FetchLessonList);
   connect(form_.lessonList, &QWidget::customContextMenuRequested, this, &MainWindow::ShowDownloadMenu);
   connect(form_.lessonList, &LessonTable::rowDoubleClicked, this, &MainWindow::PlaySelectedLesson);
   connect(form_.deleteSelectedAction, &QAction::triggered, this, &MainWindow::DeleteSelectedRow);
   connect(form_.deleteAllAction, &QAction::triggered, this, &MainWindow::DeleteAllRows);
+  connect(form_.downloadSelectedAction, &QAction::triggered, this, &MainWindow::DownloadSelected);
+  connect(form_.downloadAllButton, &QPushButton::clicked, this, &MainWindow::DownloadAll);
+  connect(form_.exportButton, &QPushButton::clicked, this, &MainWindow::ExportAddresses);
 }
 
 std::optional<Quality> MainWindow::CheckedQuality() const {
@@ -51,10 +58,14 @@ void MainWindow::CenterOnScreen() {
   move(frame.topLeft());
 }
 
-void MainWindow::CancelWork() { filler_->Cancel(); }
+void MainWindow::CancelWork() {
+  filler_->Cancel();
+  commands_->Cancel();
+}
 
 void MainWindow::FetchLessonList() {
-  if (filler_->Running()) return;  // the list is still filling from the last click
+  if (filler_->Running()) return;               // the list is still filling from the last click
+  if (commands_->DownloadAllRunning()) return;  // its rows are being downloaded
   form_.lessonList->Clear();
   filler_->Start(SeriesIdFromAddress(FromQString(form_.addressBox->text())));
 }
@@ -71,6 +82,12 @@ void MainWindow::DeleteSelectedRow() {
 }
 
 void MainWindow::DeleteAllRows() { form_.lessonList->Clear(); }
+
+void MainWindow::DownloadSelected() { commands_->DownloadSelected(); }
+
+void MainWindow::DownloadAll() { commands_->DownloadAll(); }
+
+void MainWindow::ExportAddresses() { commands_->ExportAddresses(); }
 
 void MainWindow::PlaySelectedLesson() {
   // The media panel plays the current row's address once it exists.

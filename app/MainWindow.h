@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/CourseCommands.h"
 #include "app/LessonListFiller.h"
 #include "app/MainWindowForm.h"
 
@@ -27,6 +28,7 @@ class MainWindow final : public QMainWindow {
   const MainWindowForm& Form() const { return form_; }
   LessonTable* LessonList() const { return form_.lessonList; }
   bool FetchRunning() const { return filler_->Running(); }
+  CourseCommands& Commands() { return *commands_; }
 
   // The checked radio button, tested in the order 单选框1, 单选框2, 单选框3.
   std::optional<Quality> CheckedQuality() const;
@@ -43,6 +45,9 @@ class MainWindow final : public QMainWindow {
   void DeleteSelectedRow();
   void DeleteAllRows();
   void PlaySelectedLesson();
+  void DownloadSelected();
+  void DownloadAll();
+  void ExportAddresses();
 
  signals:
   void lessonListFilled();
@@ -52,6 +57,7 @@ class MainWindow final : public QMainWindow {
   DownloadManager& manager_;
   MainWindowForm form_;
   LessonListFiller* filler_;
+  CourseCommands* commands_;
 };
 
 }  // namespace lumiq

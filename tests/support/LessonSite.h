@@ -1,6 +1,7 @@
 #pragma once
 // The course site as the tests need it: an HTTPS server on 127.0.0.1 that
 // answers the lesson API from fixtures and records the series ids asked for.
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,6 +21,18 @@ class LessonSite final {
   std::string SiteUrl() const { return server_.Url(""); }
   std::vector<std::string> AskedSeriesIds() const;
 
+  // A whole course: the series page titled `title` (UTF-8; empty: a page
+  // without a title), and the lesson API listing `names` (UTF-8), each lesson
+  // in the three renditions its address names, served with ranges from
+  // /media/<series>/<n>/. The lesson bytes differ by series, lesson and rendition.
+  void AddCourse(const std::string& seriesId, const std::string& title, const std::vector<std::string>& names,
+                 std::size_t lessonBytes = 20000);
+  // The bytes of lesson n (from 1) in a rendition ("v.f1020.mp3", "v.f20.mp4", "v.f30.mp4").
+  std::string LessonBytes(const std::string& seriesId, int n, const std::string& rendition) const;
+  // Media paths that answer 404 from now on.
+  void FailMedia(const std::string& path);
+  int MediaRequests() const;
+
   // An answer with `count` lessons named "第<i>课 <name>" and audio addresses ending in v.f1020.mp3.
   static std::string LessonsAnswer(int count, const std::string& name = "\xE4\xB8\xAD\xE6\x96\x87");
 
@@ -27,6 +40,9 @@ class LessonSite final {
   TlsTestServer server_;
   mutable std::mutex lock_;
   std::map<std::string, std::string> answers_;
+  std::map<std::string, std::string> pages_;
+  std::map<std::string, std::string> media_;
+  int mediaRequests_ = 0;
   std::vector<std::string> asked_;
 };
 
