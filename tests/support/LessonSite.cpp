@@ -1,7 +1,9 @@
 #include "tests/support/LessonSite.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "tests/support/FileServer.h"
 
@@ -38,9 +40,25 @@ LessonSite::LessonSite() {
       response.status = 404;
       return;
     }
-    response.set_content(media->second, "application/octet-stream");  // ranges are answered by the server
+    auto throttled = throttled_.find(request.path);
+    if (throttled == throttled_.end()) {
+      response.set_content(media->second, "application/octet-stream");  // ranges are answered by the server
+      return;
+    }
+    const std::string* content = &media->second;  // entries are never erased while the site runs
+    const std::size_t step = std::max<std::size_t>(1, throttled->second / 20);
+    response.set_content_provider(
+        content->size(), "application/octet-stream",
+        [this, content, step](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+          if (stopping_) return false;
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          sink.write(content->data() + offset, std::min(step, length));
+          return !stopping_;
+        });
   });
 }
+
+LessonSite::~LessonSite() { stopping_ = true; }
 
 namespace {
 
@@ -95,6 +113,11 @@ std::string LessonSite::LessonBytes(const std::string& seriesId, int n, const st
 void LessonSite::FailMedia(const std::string& path) {
   std::lock_guard guard(lock_);
   media_.erase(path);
+}
+
+void LessonSite::ThrottleMedia(const std::string& path, std::size_t bytesPerSecond) {
+  std::lock_guard guard(lock_);
+  throttled_[path] = bytesPerSecond;
 }
 
 int LessonSite::MediaRequests() const {

@@ -1,6 +1,7 @@
 #pragma once
 // The course site as the tests need it: an HTTPS server on 127.0.0.1 that
 // answers the lesson API from fixtures and records the series ids asked for.
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <mutex>
@@ -14,6 +15,7 @@ namespace lumiq::test {
 class LessonSite final {
  public:
   LessonSite();
+  ~LessonSite();
 
   // The answer (UTF-8 bytes as the site sends them) for a series id; an
   // unknown id gets a 404 with an empty body.
@@ -31,18 +33,22 @@ class LessonSite final {
   std::string LessonBytes(const std::string& seriesId, int n, const std::string& rendition) const;
   // Media paths that answer 404 from now on.
   void FailMedia(const std::string& path);
+  // A media path served at about this many bytes a second from now on.
+  void ThrottleMedia(const std::string& path, std::size_t bytesPerSecond);
   int MediaRequests() const;
 
   // An answer with `count` lessons named "第<i>课 <name>" and audio addresses ending in v.f1020.mp3.
   static std::string LessonsAnswer(int count, const std::string& name = "\xE4\xB8\xAD\xE6\x96\x87");
 
  private:
-  TlsTestServer server_;
   mutable std::mutex lock_;
   std::map<std::string, std::string> answers_;
   std::map<std::string, std::string> pages_;
   std::map<std::string, std::string> media_;
+  std::map<std::string, std::size_t> throttled_;
   int mediaRequests_ = 0;
+  std::atomic<bool> stopping_{false};
+  TlsTestServer server_;  // last: it stops before the content its handlers read goes
   std::vector<std::string> asked_;
 };
 

@@ -1,0 +1,251 @@
+// "下载选中项", "全部下载" and "导出下载地址" on the real window, offscreen,
+// against a local HTTPS course site, saving into a temporary program folder.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+
+#include "app/Program.h"
+#include "app/QtText.h"
+#include "download/AddressExport.h"
+#include "net/TlsTrust.h"
+#include "tests/support/LessonSite.h"
+#include "tests/support/TempDir.h"
+
+namespace lumiq {
+
+class CourseCommandsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<test::LessonSite> site_;
+  std::unique_ptr<test::TempDir> folder_;
+  std::unique_ptr<Program> program_;
+
+  MainWindow& Window() { return program_->Window(); }
+  LessonTable* List() { return Window().LessonList(); }
+  CourseCommands& Commands() { return Window().Commands(); }
+  template <typename T>
+  T* Control(const char* name) {
+    return Window().findChild<T*>(QString::fromUtf8(name));
+  }
+
+  bool Fetch(const std::string& seriesId) {
+    Control<QLineEdit>("编辑框1")->setText(ToQString(site_->SiteUrl() + "/l/s/" + seriesId));
+    QSignalSpy filled(&Window(), &MainWindow::lessonListFilled);
+    QTest::mouseClick(Control<QPushButton>("按钮1"), Qt::LeftButton);
+    return filled.wait(15000);
+  }
+
+  bool DownloadAll() {
+    QSignalSpy finished(&Commands(), &CourseCommands::downloadAllFinished);
+    QTest::mouseClick(Control<QPushButton>("按钮3"), Qt::LeftButton);
+    return finished.wait(30000);
+  }
+
+  QStringList Statuses() {
+    QStringList texts;
+    for (int row = 0; row < List()->RowCount(); ++row)
+      texts << ToQString(List()->Cell(row, LessonTable::StatusColumn));
+    return texts;
+  }
+
+  std::string File(const std::string& relative) { return test::ReadWholeFile(*folder_ / relative); }
+
+  std::vector<std::string> Names(const std::string& sub = "") {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_->Path() + "/" + sub))
+      names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private slots:
+  void initTestCase() { TrustExtraCertificates(test::TestCa().CertificatePem()); }
+
+  void init() {
+    site_ = std::make_unique<test::LessonSite>();
+    folder_ = std::make_unique<test::TempDir>();
+    program_ = std::make_unique<Program>(ProgramSettings{site_->SiteUrl(), site_->SiteUrl() + "/notice.html",
+                                                         folder_->Path(), DownloadTuning{2000, 20, 1, 1}});
+    program_->Start();
+    QVERIFY(QTest::qWaitForWindowExposed(&Window()));
+  }
+
+  void cleanup() {
+    program_.reset();
+    folder_.reset();
+    site_.reset();
+  }
+
+  void downloadAllSavesEveryLesson() {
+    site_->AddCourse("c1", "数学 入门", {"第1课 开始", "第2课", "第3课 结束"});
+    QVERIFY(Fetch("c1"));
+    QVERIFY(DownloadAll());
+    QCOMPARE(Statuses(), QStringList({"已经完成", "已经完成", "已经完成"}));
+    QCOMPARE(Names(), std::vector<std::string>{"数学 入门"});
+    QCOMPARE(Names("数学 入门"), (std::vector<std::string>{"第1课 开始.mp4", "第2课.mp4", "第3课 结束.mp4"}));
+    QVERIFY(File("数学 入门/第2课.mp4") == site_->LessonBytes("c1", 2, "v.f20.mp4"));
+    QVERIFY(File("数学 入门/第3课 结束.mp4") == site_->LessonBytes("c1", 3, "v.f20.mp4"));
+  }
+
+  // The radio buttons choose the extension at the time of the command; the
+  // address stays the one the fetch stored.
+  void theExtensionFollowsTheRadioButtons() {
+    site_->AddCourse("c2", "课", {"一"});
+    Control<QRadioButton>("单选框3")->setChecked(true);
+    QVERIFY(Fetch("c2"));
+    Control<QRadioButton>("单选框1")->setChecked(true);
+    QVERIFY(DownloadAll());
+    QCOMPARE(Names("课"), std::vector<std::string>{"一.mp3"});
+    QVERIFY(File("课/一.mp3") == site_->LessonBytes("c2", 1, "v.f30.mp4"));
+  }
+
+  void aFailingLessonIsMarkedAndTheNextDownloaded() {
+    site_->AddCourse("c3", "课", {"a", "b", "c"});
+    site_->FailMedia("/media/c3/2/v.f20.mp4");
+    QVERIFY(Fetch("c3"));
+    QVERIFY(DownloadAll());
+    QCOMPARE(Statuses(), QStringList({"已经完成", "下载失败", "已经完成"}));
+    QCOMPARE(Names("课"), (std::vector<std::string>{"a.mp4", "c.mp4"}));
+  }
+
+  // A lesson saved before is saved again under a numbered name: no skipping.
+  void anExistingFileGetsANumberedName() {
+    site_->AddCourse("c4", "课", {"a"});
+    QVERIFY(Fetch("c4"));
+    QVERIFY(DownloadAll());
+    QVERIFY(DownloadAll());
+    QCOMPARE(Names("课"), (std::vector<std::string>{"a(1).mp4", "a.mp4"}));
+    QVERIFY(File("课/a(1).mp4") == File("课/a.mp4"));
+  }
+
+  void anEmptyListOrAnEmptyTitle() {
+    site_->AddCourse("empty", "空课", {});
+    QVERIFY(Fetch("empty"));
+    QCOMPARE(List()->RowCount(), 0);
+    QVERIFY(DownloadAll());
+    QCOMPARE(Names(), std::vector<std::string>{"空课"});
+    QVERIFY(Names("空课").empty());
+
+    site_->AddCourse("untitled", "", {"x"});
+    QVERIFY(Fetch("untitled"));
+    QVERIFY(DownloadAll());
+    // Straight into the program folder.
+    QCOMPARE(Names(), (std::vector<std::string>{"x.mp4", "空课"}));
+  }
+
+  void downloadSelectedShowsItsProgressToo() {
+    site_->AddCourse("c5", "课", {"a", "b"});
+    QVERIFY(Fetch("c5"));
+    List()->selectRow(1);
+    QSignalSpy finished(&Commands(), &CourseCommands::downloadSelectedFinished);
+    Window().Form().downloadSelectedAction->trigger();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(Statuses(), QStringList({"", "已经完成"}));
+    QCOMPARE(Names("课"), std::vector<std::string>{"b.mp4"});
+
+    List()->clearSelection();
+    Window().Form().downloadSelectedAction->trigger();  // nothing selected: nothing downloaded
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(Names("课"), std::vector<std::string>{"b.mp4"});
+  }
+
+  // "全部下载" while "下载选中项" still downloads: it waits, then does every row.
+  void downloadAllWaitsForTheSelectedDownload() {
+    site_->AddCourse("c6", "课", {"a", "b", "c"}, 1 << 20);
+    site_->ThrottleMedia("/media/c6/1/v.f20.mp4", 1 << 20);
+    QVERIFY(Fetch("c6"));
+    List()->selectRow(0);
+    Window().Form().downloadSelectedAction->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(Statuses()[0].startsWith("已完成"), 15000);
+    QSignalSpy finished(&Commands(), &CourseCommands::downloadAllFinished);
+    QTest::mouseClick(Control<QPushButton>("按钮3"), Qt::LeftButton);
+    // Meanwhile a second "全部下载" and "获取列表" are ignored, and a deleted row is skipped.
+    QTest::mouseClick(Control<QPushButton>("按钮3"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("按钮1"), Qt::LeftButton);
+    List()->selectRow(2);
+    Window().DeleteSelectedRow();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(site_->AskedSeriesIds().size(), std::size_t{1});
+    QCOMPARE(Statuses(), QStringList({"已经完成", "已经完成"}));
+    QCOMPARE(Names("课"), (std::vector<std::string>{"a(1).mp4", "a.mp4", "b.mp4"}));
+    QVERIFY(File("课/a.mp4") == site_->LessonBytes("c6", 1, "v.f20.mp4"));
+    QVERIFY(File("课/a(1).mp4") == site_->LessonBytes("c6", 1, "v.f20.mp4"));
+  }
+
+  void hostileNamesStayInTheirFolders() {
+    std::string longChinese;
+    for (int i = 0; i < 100; ++i) longChinese += "中";
+    const std::vector<std::string> names = {"../x",
+                                            "..%2Fx",
+                                            "/etc/x",
+                                            "a/b",
+                                            "..",
+                                            ".",
+                                            "",
+                                            "ctl\x01",
+                                            "evil\u202Egpj.mp4",
+                                            "...lead",
+                                            "😀 emoji",
+                                            longChinese + "1",
+                                            longChinese + "2"};
+    site_->AddCourse("h", "../../课", names);
+    QVERIFY(Fetch("h"));
+    QVERIFY(DownloadAll());
+    QCOMPARE(Names(), std::vector<std::string>{"_.._课"});
+    std::vector<std::string> saved = Names("_.._课");
+    QCOMPARE(saved.size(), names.size());  // none overwrote another
+    for (const std::string& name : saved) {
+      QVERIFY2(name.size() <= 255 && name.ends_with(".mp4"), name.c_str());
+      QVERIFY2(name.find("\u202E") == std::string::npos && name[0] != '.', name.c_str());
+    }
+    QVERIFY(std::filesystem::exists(*folder_ / "_.._课/7.mp4"));  // an empty name becomes its row index
+
+    QSignalSpy written(&Commands(), &CourseCommands::exportWritten);
+    QTest::mouseClick(Control<QPushButton>("按钮2"), Qt::LeftButton);
+    QVERIFY(written.wait(15000));
+    QCOMPARE(written.takeFirst().at(0).toBool(), true);
+    QCOMPARE(Names(), (std::vector<std::string>{"[.._.._课]【普清】.txt", "_.._课"}));
+    // The export keeps the names as the site gave them.
+    QVERIFY(File("[.._.._课]【普清】.txt").find(Utf8ToGbk("\n../x\r\n")) != std::string::npos);
+  }
+
+  void exportWritesTheListAsItStands() {
+    site_->AddCourse("e", "导出课", {"一", "二", "三"});
+    QVERIFY(Fetch("e"));
+    List()->selectRow(1);
+    Window().DeleteSelectedRow();
+    Control<QRadioButton>("单选框1")->setChecked(true);
+    QSignalSpy written(&Commands(), &CourseCommands::exportWritten);
+    QTest::mouseClick(Control<QPushButton>("按钮2"), Qt::LeftButton);
+    QVERIFY(written.wait(15000));
+    std::vector<LessonRow> rows;
+    for (int row = 0; row < List()->RowCount(); ++row)
+      rows.push_back({{}, List()->Cell(row, 1), {}, List()->Cell(row, 3)});
+    QCOMPARE(rows.size(), std::size_t{2});
+    QVERIFY(File("[导出课]【音频】.txt") == ToText(ExportContent(rows, Quality::Audio)));
+  }
+
+  // Closing the window while a lesson downloads: the program ends at once,
+  // the task stopped and its partial file removed.
+  void closingDuringADownload() {
+    site_->AddCourse("big", "大课", {"a"}, 4 << 20);
+    site_->ThrottleMedia("/media/big/1/v.f20.mp4", 400000);
+    QVERIFY(Fetch("big"));
+    QTest::mouseClick(Control<QPushButton>("按钮3"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Statuses()[0].startsWith("已完成"), 15000);
+    Window().close();
+    program_.reset();
+    QVERIFY(Names("大课").empty());
+  }
+};
+
+}  // namespace lumiq
+
+QTEST_MAIN(lumiq::CourseCommandsTest)
+#include "CourseCommandsTest.moc"
