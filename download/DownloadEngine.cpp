@@ -33,7 +33,7 @@ bool DownloadEngine::AddTask(const TaskDescription& description) {
   if (task_ || !UsableAddress(description.url)) return false;
   TaskDescription forced = description;
   forced.kindFlags |= 4096;  // every task is a download
-  task_ = std::make_shared<DownloadTask>(std::move(forced), options_, nextTaskId_++);
+  task_ = std::make_shared<DownloadTask>(std::move(forced), options_, nextTaskId_++, share_.Get());
   ++runningThreads_;
   std::thread thread([this, task = task_] {
     pthread_setname_np(pthread_self(), "lumiq-task");

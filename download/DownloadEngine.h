@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "download/DownloadTask.h"
+#include "net/CurlShare.h"
 
 namespace lumiq {
 
@@ -37,6 +38,7 @@ class DownloadEngine final {
   std::shared_ptr<DownloadTask> CurrentTask();
   void RunTask(std::shared_ptr<DownloadTask> task);
 
+  CurlShare share_;  // first in, last out: every task's handles use it
   std::mutex lock_;
   std::condition_variable taskDetached_;
   NetworkOptions options_;

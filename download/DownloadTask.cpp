@@ -131,8 +131,8 @@ class DownloadTask::Transfer final {
   void ResumePausedConnections();
 };
 
-DownloadTask::DownloadTask(TaskDescription description, NetworkOptions options, int id)
-    : description_(std::move(description)), options_(options), id_(id) {}
+DownloadTask::DownloadTask(TaskDescription description, NetworkOptions options, int id, CURLSH* share)
+    : description_(std::move(description)), options_(options), id_(id), share_(share) {}
 
 DownloadTask::~DownloadTask() = default;
 
@@ -235,6 +235,7 @@ bool DownloadTask::Transfer::StartConnection(std::size_t range) {
   const Text url = EscapeAddress(description.url);
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+  if (task_.share_) curl_easy_setopt(handle, CURLOPT_SHARE, task_.share_);
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
   // Media asked for over https never comes from plain http or ftp.
   const bool secure = ToLowerAscii(description.url).rfind("https://", 0) == 0;

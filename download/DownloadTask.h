@@ -15,7 +15,8 @@ namespace lumiq {
 
 class DownloadTask final {
  public:
-  DownloadTask(TaskDescription description, NetworkOptions options, int id);
+  // `share` (may be null) keeps connections for the next task; it outlives the task.
+  DownloadTask(TaskDescription description, NetworkOptions options, int id, CURLSH* share = nullptr);
   ~DownloadTask();
   DownloadTask(const DownloadTask&) = delete;
   DownloadTask& operator=(const DownloadTask&) = delete;
@@ -45,6 +46,7 @@ class DownloadTask final {
   TaskDescription description_;
   NetworkOptions options_;
   int id_;
+  CURLSH* share_;
   Cancellation stop_;
   std::atomic<std::int64_t> done_{0};
   std::atomic<std::int64_t> total_{-1};

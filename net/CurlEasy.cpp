@@ -64,7 +64,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
 // Drives the handle on its multi handle until it ends or is cancelled.
 CURLcode RunToCompletion(CurlEasy& easy, Cancellation* cancel) {
   CURLM* multi = easy.Multi();
-  if (curl_multi_add_handle(multi, easy.Get()) != CURLM_OK) return CURLE_FAILED_INIT;
+  if (!multi || curl_multi_add_handle(multi, easy.Get()) != CURLM_OK) return CURLE_FAILED_INIT;
   if (cancel) cancel->Attach(multi);
   CURLcode code = CURLE_ABORTED_BY_CALLBACK;
   for (bool done = false; !done && !(cancel && cancel->Cancelled());) {
@@ -107,8 +107,12 @@ void CurlHeaderList::Clear() {
 CurlEasy::CurlEasy() {
   InitialiseCurlOnce();
   handle_ = curl_easy_init();
-  multi_ = curl_multi_init();
   if (handle_) ResetOptions();
+}
+
+CURLM* CurlEasy::Multi() {
+  if (!multi_) multi_ = curl_multi_init();
+  return multi_;
 }
 
 CurlEasy::~CurlEasy() {

@@ -38,11 +38,12 @@ class CurlEasy final {
   CurlEasy(const CurlEasy&) = delete;
   CurlEasy& operator=(const CurlEasy&) = delete;
 
-  bool Valid() const { return handle_ != nullptr && multi_ != nullptr; }
+  bool Valid() const { return handle_ != nullptr; }
   CURL* Get() const { return handle_; }
   // The multi handle an exchange on this handle waits on; it holds the
   // connections kept between exchanges.
-  CURLM* Multi() const { return multi_; }
+  // Made on first use: the engine drives its handles on a multi handle of its own.
+  CURLM* Multi();
 
   // Clears every option (live connections are kept) and sets what every
   // exchange of ours has: no proxy unless one is set later (never the

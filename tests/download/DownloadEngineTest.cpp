@@ -165,6 +165,20 @@ TEST(DownloadEngine, HoldsOneTaskAndTakesTheNextTheMomentOneEnds) {
   }
 }
 
+// One lesson after another from the same server: its connection is kept.
+TEST(DownloadEngine, TheNextTaskReusesTheConnection) {
+  FileServer server(test::PatternContent(30000));
+  test::TempDir folder;
+  EngineHarness harness;
+  for (int round = 1; round <= 3; ++round) {
+    ASSERT_TRUE(
+        harness.engine.AddTask(harness.Describe(server.Url(), folder / ("k" + std::to_string(round)))));
+    ASSERT_EQ(harness.WaitForEnd(round), 30000);
+  }
+  EXPECT_EQ(server.Requests().size(), 3u);
+  EXPECT_EQ(server.ConnectionsAccepted(), 1);
+}
+
 TEST(DownloadEngine, StopFromTheTasksOwnThreadDoesNotWaitForItself) {
   FileServer server(test::PatternContent(100000), {true, Misbehaviour::Stall});
   test::TempDir folder;

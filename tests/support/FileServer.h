@@ -53,6 +53,7 @@ class FileServer final {
 
   std::string Url(const std::string& path = "/media/v.f1020.mp3") const { return server_.Url(path); }
   std::vector<RecordedRequest> Requests() const { return server_.Requests(); }
+  int ConnectionsAccepted() const { return server_.ConnectionsAccepted(); }
   const std::string& Content() const { return content_; }
   void Release() { released_ = true; }  // ends stalls and trickles
 

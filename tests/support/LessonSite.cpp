@@ -83,9 +83,7 @@ std::string JsonEscaped(const std::string& text) {
 
 void LessonSite::AddCourse(const std::string& seriesId, const std::string& title,
                            const std::vector<std::string>& names, std::size_t lessonBytes) {
-  std::string page = "<html><head><meta charset=\"utf-8\">";
-  if (!title.empty()) page += "<title> " + title + " | Lumik\xE8\xAF\xBE\xE5\xA0\x82</title>";
-  page += "</head><body>series " + seriesId + "</body></html>";
+  SetTitle(seriesId, title);
   std::string json = "{\"code\":0,\"data\":{\"items\":[";
   std::lock_guard guard(lock_);
   for (std::size_t i = 1; i <= names.size(); ++i) {
@@ -100,8 +98,15 @@ void LessonSite::AddCourse(const std::string& seriesId, const std::string& title
       media_[folder + rendition] = std::move(bytes);
     }
   }
-  pages_[seriesId] = page;
   answers_[seriesId] = json + "]}}";
+}
+
+void LessonSite::SetTitle(const std::string& seriesId, const std::string& title) {
+  std::string page = "<html><head><meta charset=\"utf-8\">";
+  if (!title.empty()) page += "<title> " + title + " | Lumik\xE8\xAF\xBE\xE5\xA0\x82</title>";
+  page += "</head><body>series " + seriesId + "</body></html>";
+  std::lock_guard guard(lock_);
+  pages_[seriesId] = page;
 }
 
 std::string LessonSite::LessonBytes(const std::string& seriesId, int n, const std::string& rendition) const {

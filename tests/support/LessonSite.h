@@ -23,6 +23,8 @@ class LessonSite final {
   std::string SiteUrl() const { return server_.Url(""); }
   std::vector<std::string> AskedSeriesIds() const;
 
+  // The series page, titled `title` (UTF-8; empty: a page without a title).
+  void SetTitle(const std::string& seriesId, const std::string& title);
   // A whole course: the series page titled `title` (UTF-8; empty: a page
   // without a title), and the lesson API listing `names` (UTF-8), each lesson
   // in the three renditions its address names, served with ranges from
