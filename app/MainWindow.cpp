@@ -5,16 +5,18 @@
 
 #include "app/AppIcon.h"
 #include "app/QtText.h"
+#include "player/MediaPanel.h"
 #include "text/FilePath.h"
 
 namespace lumiq {
 
-MainWindow::MainWindow(MainWindowSettings settings, DownloadManager& manager)
+MainWindow::MainWindow(MainWindowSettings settings, DownloadManager& manager, MediaPanel& panel)
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                                Qt::MSWindowsFixedSizeDialogHint),
       settings_(std::move(settings)),
-      manager_(manager) {
+      manager_(manager),
+      panel_(panel) {
   setWindowTitle(
       QStringLiteral("Lumiq课堂全站解析工具（支持在线播放、导出下载地址、选择音频、普清、高清格式）"));
   setWindowIcon(MakeAppIcon());
@@ -47,7 +49,13 @@ std::optional<Quality> MainWindow::CheckedQuality() const {
 }
 
 void MainWindow::OnMainWindowCreated() {
-  // The announcement, the version gate and the media panel take their places here.
+  // The announcement and the version gate take their places here, before the panel.
+  CreateMediaPanel();
+}
+
+void MainWindow::CreateMediaPanel() {
+  panel_.Create(form_.client, 470, 89, 550, 390);
+  panel_.Volume(100);
 }
 
 void MainWindow::CenterOnScreen() {
@@ -90,7 +98,9 @@ void MainWindow::DownloadAll() { commands_->DownloadAll(); }
 void MainWindow::ExportAddresses() { commands_->ExportAddresses(); }
 
 void MainWindow::PlaySelectedLesson() {
-  // The media panel plays the current row's address once it exists.
+  // No row selected: empty text, which stops playback and clears the picture.
+  int row = form_.lessonList->CurrentRow();
+  panel_.Url(row < 0 ? Text() : form_.lessonList->Cell(row, LessonTable::AddressColumn));
 }
 
 }  // namespace lumiq

@@ -12,6 +12,7 @@
 namespace lumiq {
 
 class DownloadManager;
+class MediaPanel;
 
 struct MainWindowSettings {
   Text siteUrl;                            // the course site, without a trailing "/"
@@ -23,7 +24,7 @@ class MainWindow final : public QMainWindow {
   Q_OBJECT
 
  public:
-  MainWindow(MainWindowSettings settings, DownloadManager& manager);
+  MainWindow(MainWindowSettings settings, DownloadManager& manager, MediaPanel& panel);
 
   const MainWindowForm& Form() const { return form_; }
   LessonTable* LessonList() const { return form_.lessonList; }
@@ -35,6 +36,7 @@ class MainWindow final : public QMainWindow {
 
   // Runs once the window and its controls exist.
   void OnMainWindowCreated();
+  void CreateMediaPanel();
   void CenterOnScreen();
   // Cancels every exchange the window started and waits for its workers.
   void CancelWork();
@@ -55,6 +57,7 @@ class MainWindow final : public QMainWindow {
  private:
   MainWindowSettings settings_;
   DownloadManager& manager_;
+  MediaPanel& panel_;
   MainWindowForm form_;
   LessonListFiller* filler_;
   CourseCommands* commands_;

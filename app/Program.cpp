@@ -8,7 +8,8 @@ namespace lumiq {
 
 Program::Program(ProgramSettings settings)
     : manager_(engine_, TextFromPath(settings.programDirectory), &renamePrompt_, settings.tuning),
-      window_({settings.siteUrl, settings.announcementUrl, settings.programDirectory}, manager_),
+      panel_(settings.player),
+      window_({settings.siteUrl, settings.announcementUrl, settings.programDirectory}, manager_, panel_),
       exitSignals_([this] { window_.close(); }) {
   renamePrompt_.SetDialogParent(&window_);
 }
@@ -17,6 +18,7 @@ Program::~Program() {
   ExitSignals::RestoreDefaults();
   renamePrompt_.Shutdown();
   window_.CancelWork();
+  panel_.Destroy();
   engine_.DestroyDownloadObject();
 }
 

@@ -9,6 +9,7 @@
 #include "app/QtRenamePrompt.h"
 #include "download/DownloadEngine.h"
 #include "download/DownloadManager.h"
+#include "player/MediaPanel.h"
 
 namespace lumiq {
 
@@ -17,6 +18,7 @@ struct ProgramSettings {
   Text announcementUrl;                    // the announcement page read at start-up
   std::filesystem::path programDirectory;  // where downloads and exports go; writable
   DownloadTuning tuning;
+  PlayerSettings player;
 };
 
 class Program final {
@@ -37,11 +39,13 @@ class Program final {
 
   MainWindow& Window() { return window_; }
   DownloadManager& Manager() { return manager_; }
+  MediaPanel& Panel() { return panel_; }
 
  private:
   DownloadEngine engine_;
   QtRenamePrompt renamePrompt_;  // its dialog parent is the window, given once that exists
   DownloadManager manager_;
+  MediaPanel panel_;
   MainWindow window_;
   ExitSignals exitSignals_;
 };

@@ -1,12 +1,18 @@
 #include <QApplication>
+#include <QStandardPaths>
 #include <clocale>
+#include <cstdlib>
 
 #include "app/LumiqAddresses.h"
 #include "app/Program.h"
 #include "app/ProgramDirectory.h"
 #include "net/TlsTrust.h"
+#include "player/PlayerTrust.h"
 
 int main(int argc, char* argv[]) {
+  // The player embeds into an X11 window: a Wayland session runs the program
+  // on XWayland, unless a platform was chosen explicitly.
+  if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
   // The program takes no command-line arguments: Qt is not handed any either.
   int qtArgc = argc > 0 ? 1 : 0;
   QApplication application(qtArgc, argv);

@@ -1,0 +1,81 @@
+#pragma once
+// One player in its host window: libmpv started with the panel's settings,
+// its events drained on the window thread (the wakeup callback only queues a
+// call), the play and open states followed as a player control reports
+// them, and full screen made by the main window, which the host then covers.
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <string>
+
+#include "player/MpvHandle.h"
+#include "player/PlayerHost.h"
+
+namespace lumiq {
+
+struct PlayerSettings {
+  std::string videoOutput = "gpu,x11";  // tests may give "null"
+  std::string audioOutput;              // empty: mpv's own choice, null when no device answers
+  std::string caFile;                   // certificates trusted for https; empty: the system's
+};
+
+// The codes a player control reports.
+enum PlayStateCode : int {
+  kUndefined = 0,
+  kStopped = 1,
+  kPaused = 2,
+  kPlaying = 3,
+  kBuffering = 6,
+  kMediaEnded = 8,
+  kTransitioning = 9,
+  kReady = 10
+};
+enum OpenStateCode : int { kOpenUndefined = 0, kNoMedia = 6, kMediaOpening = 12, kMediaOpen = 13 };
+
+class PlayerSession final : public QObject {
+  Q_OBJECT
+
+ public:
+  PlayerSession(PlayerHost* host, const PlayerSettings& settings);
+  ~PlayerSession() override;
+
+  bool Valid() const { return static_cast<bool>(mpv_); }
+  MpvHandle& Mpv() { return mpv_; }
+  PlayerHost* Host() const { return host_; }
+  int PlayState() const { return playState_; }
+  int OpenState() const { return openState_; }
+
+  // Loads an address (UTF-8) in place of the current one; an empty one stops
+  // playback and clears the picture.
+  void Load(const std::string& url, bool autoStart);
+  void SetFullScreen(bool on);
+  bool FullScreen() const { return fullScreen_; }
+
+ signals:
+  void playbackStarted();  // the first frame of a file is shown
+  void stateChanged();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  static void Wakeup(void* self);
+  void DrainEvents();
+  void OnPropertyChange(const mpv_event_property& property);
+  void FitHostToWindow();
+
+  QPointer<PlayerHost> host_;
+  MpvHandle mpv_;
+  int playState_ = kUndefined;
+  int openState_ = kOpenUndefined;
+  bool paused_ = false;
+  bool buffering_ = false;
+  bool fullScreen_ = false;
+  // What full screen lifted, to be put back.
+  QRect hostGeometry_;
+  QRect windowGeometry_;
+  QSize savedMinimum_, savedMaximum_, clientMinimum_, clientMaximum_;
+};
+
+}  // namespace lumiq

@@ -1,0 +1,322 @@
+// The media panel on a real X server (Xvfb) with the product's own player
+// settings: no GPU and no sound device here, as on many desktops. The media
+// are made by ffmpeg when the test starts and served from 127.0.0.1.
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QScreen>
+#include <QtTest>
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/Program.h"
+#include "app/QtText.h"
+#include "net/TlsTrust.h"
+#include "player/MediaPanel.h"
+#include "player/PlayerMembers.h"
+#include "player/PlayerTrust.h"
+#include "tests/support/FileServer.h"
+#include "tests/support/LessonSite.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TlsTestServer.h"
+
+namespace lumiq {
+namespace {
+
+// 3.5 seconds of test picture and tone.
+std::string MakeMedia(const std::string& folder, const std::string& name, const std::string& codecs) {
+  std::string path = folder + "/" + name;
+  std::string command =
+      "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=3.5 "
+      "-f lavfi -i sine=frequency=440:duration=3.5 " +
+      codecs + " -shortest " + path;
+  if (std::system(command.c_str()) != 0) return {};
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Dark(const QImage& image) {
+  for (int y = 0; y < image.height(); y += 4)
+    for (int x = 0; x < image.width(); x += 4)
+      if (qGray(image.pixel(x, y)) > 40) return false;
+  return true;
+}
+
+}  // namespace
+
+class MediaPanelTest : public QObject {
+  Q_OBJECT
+
+ private:
+  test::TempDir media_;
+  std::string mp4_;
+  std::string mp3_;
+  std::unique_ptr<test::FileServer> mp4Server_;
+  std::unique_ptr<test::FileServer> mp3Server_;
+  std::unique_ptr<QMainWindow> window_;
+
+  QWidget* Parent() { return window_->centralWidget(); }
+
+ private slots:
+  void initTestCase() {
+    std::setlocale(LC_NUMERIC, "C");
+    mp4_ = MakeMedia(media_.Path(), "v.mp4", "-c:v libx264 -pix_fmt yuv420p -c:a aac");
+    mp3_ = MakeMedia(media_.Path(), "a.mp3", "-vn -c:a libmp3lame");
+    QVERIFY2(!mp4_.empty() && !mp3_.empty(), "ffmpeg made no media");
+    mp4Server_ = std::make_unique<test::FileServer>(mp4_);
+    mp3Server_ = std::make_unique<test::FileServer>(mp3_);
+    TrustExtraCertificates(test::TestCa().CertificatePem());
+  }
+
+  void init() {
+    window_ = std::make_unique<QMainWindow>();
+    window_->setCentralWidget(new QWidget);
+    window_->setFixedSize(1033, 505);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  }
+
+  void cleanup() { window_.reset(); }
+
+  void createWithAndWithoutSize() {
+    MediaPanel panel;
+    QVERIFY(panel.Create(Parent(), 10, 20) != 0);
+    QCOMPARE(QRect(panel.Left(), panel.Top(), panel.Width(), panel.Height()), QRect(10, 20, 400, 300));
+    QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
+    QCOMPARE(QRect(panel.Left(), panel.Top(), panel.Width(), panel.Height()), QRect(470, 89, 550, 390));
+    QVERIFY(panel.Host()->testAttribute(Qt::WA_NativeWindow));
+  }
+
+  // libmpv refuses to start under a numeric locale other than "C"; one is
+  // made for the test, since a fresh machine may have none.
+  void createWithoutAPlayer() {
+    const std::string locales = media_ / "locales";
+    std::filesystem::create_directories(locales);
+    QCOMPARE(std::system(("localedef -i C -f UTF-8 " + locales + "/xx_XX.UTF-8 2>/dev/null").c_str()) >= 0,
+             true);
+    qputenv("LOCPATH", QByteArray::fromStdString(locales));
+    QVERIFY(std::setlocale(LC_NUMERIC, "xx_XX.UTF-8") != nullptr);
+    qunsetenv("LOCPATH");
+    MediaPanel panel;
+    const WId made = panel.Create(Parent(), 0, 0);
+    std::setlocale(LC_NUMERIC, "C");
+    QCOMPARE(made, WId(0));
+    QCOMPARE(panel.Url(mp4Server_->Url("/v.mp4")), Text());
+    QCOMPARE(panel.Volume(100), 0);
+    QCOMPARE(panel.PlayState(), 0);
+    panel.Play();
+  }
+
+  void aNeverCreatedPanel() {
+    MediaPanel panel;
+    panel.Destroy();
+    QCOMPARE(panel.Url(), Text());
+    QCOMPARE(panel.Left(), 0);
+    QVERIFY(!panel.Visible());
+  }
+
+  void geometryOperations() {
+    MediaPanel panel;
+    QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
+    QVERIFY(panel.Left(100));
+    QCOMPARE(QRect(panel.Left(), panel.Top(), panel.Width(), panel.Height()), QRect(100, 89, 550, 390));
+    QVERIFY(panel.Top(50));
+    QVERIFY(panel.Width(300));
+    QVERIFY(panel.Height(200));
+    QCOMPARE(QRect(panel.Left(), panel.Top(), panel.Width(), panel.Height()), QRect(100, 50, 300, 200));
+    panel.Move();
+    QCOMPARE(QRect(panel.Left(), panel.Top(), panel.Width(), panel.Height()), QRect(100, 50, 300, 200));
+    panel.Move(1, std::nullopt, std::nullopt, 99);
+    QCOMPARE(QRect(panel.Left(), panel.Top(), panel.Width(), panel.Height()), QRect(1, 50, 300, 99));
+
+    QVERIFY(panel.Enabled());
+    QVERIFY(panel.Enabled());  // only reports
+    QVERIFY(!panel.Enabled(false));
+    QVERIFY(!panel.Enabled());
+    QVERIFY(panel.Enabled(true));  // it was disabled before
+    QVERIFY(panel.Visible());
+    QVERIFY(panel.Visible(false));  // it was visible
+    QVERIFY(!panel.Visible());
+    QVERIFY(!panel.Host()->isVisible());
+  }
+
+  void anAddressPlays() {
+    MediaPanel panel;
+    QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
+    QCOMPARE(panel.Volume(100), 100);
+    QCOMPARE(panel.Volume(37), 37);
+    const Text url = mp4Server_->Url("/v.mp4");
+    QCOMPARE(panel.Url(url), url);  // the entry just loaded, while it opens
+    QTRY_COMPARE_WITH_TIMEOUT(panel.PlayState(), 3, 15000);
+    QCOMPARE(panel.OpenState(), 13);
+    QCOMPARE(panel.Status(), Text("Playing"));
+    QCOMPARE(panel.Duration(), 3);  // 3.5 s, truncated
+    QCOMPARE(panel.DurationString(), Text("00:03"));
+    QCOMPARE(panel.ImageSourceWidth(), 320);
+    QCOMPARE(panel.ImageSourceHeight(), 240);
+    QCOMPARE(panel.SourceUrl(), url);
+    QVERIFY(!panel.VersionInfo().empty());
+    const double first = panel.CurrentPosition();
+    QTRY_VERIFY_WITH_TIMEOUT(panel.CurrentPosition() > first + 0.3, 10000);
+    double position = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((position = panel.CurrentPosition()) != std::trunc(position), 5000);
+    panel.Pause();
+    QTRY_COMPARE_WITH_TIMEOUT(panel.PlayState(), 2, 5000);
+    QVERIFY(!panel.Mute());
+    QVERIFY(panel.Mute(true));
+    QCOMPARE(panel.PlayCount(3), 3);
+    QCOMPARE(panel.PlayCount(1), 1);
+    // Figures mpv does not have: what a player gives for an unknown figure.
+    QCOMPARE(panel.Balance(20), 0);
+    QCOMPARE(panel.BufferingCount(), 0);
+    QVERIFY(!panel.IsOnline());
+    panel.Play();
+    QTRY_COMPARE_WITH_TIMEOUT(panel.PlayState(), 8, 15000);  // to its end
+  }
+
+  void audioPlaysAndEmptyTextStops() {
+    MediaPanel panel;
+    QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
+    panel.Url(mp3Server_->Url("/a.mp3"));
+    QTRY_COMPARE_WITH_TIMEOUT(panel.PlayState(), 3, 15000);
+    QCOMPARE(panel.Url(Text()), Text());
+    QCOMPARE(panel.PlayState(), 1);
+  }
+
+  void theVideoIsOnTheScreen() {
+    MediaPanel panel;
+    QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
+    panel.Url(mp4Server_->Url("/v.mp4"));
+    QTRY_VERIFY_WITH_TIMEOUT(panel.CurrentPosition() > 0.5, 15000);
+    panel.Pause();
+    QTest::qWait(200);
+    const QPoint origin = panel.Host()->mapToGlobal(QPoint(0, 0));
+    QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), 550, 390).toImage();
+    QVERIFY2(!Dark(shot), "the panel shows no picture");
+  }
+
+  void spaceAndArrowsReachThePlayer() {
+    MediaPanel panel;
+    QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
+    panel.Url(mp4Server_->Url("/v.mp4"));
+    QTRY_COMPARE_WITH_TIMEOUT(panel.PlayState(), 3, 15000);
+    panel.Host()->setFocus();
+    QTest::keyClick(panel.Host(), Qt::Key_Space);
+    QTRY_COMPARE_WITH_TIMEOUT(panel.PlayState(), 2, 5000);
+    const double before = panel.CurrentPosition();
+    QTest::keyClick(panel.Host(), Qt::Key_Right);
+    QTRY_VERIFY_WITH_TIMEOUT(panel.CurrentPosition() > before + 0.9 || panel.PlayState() == 8, 5000);
+  }
+
+  // Full screen: the main window goes full screen with the video covering it, then back.
+  void fullScreenAndBack() {
+    MediaPanel panel;
+    QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
+    QVERIFY(panel.FullScreen(true));
+    QVERIFY(window_->isFullScreen());
+    QTRY_COMPARE_WITH_TIMEOUT(panel.Host()->size(), window_->size(), 5000);
+    QVERIFY(window_->width() > 1033);
+    QVERIFY(!panel.FullScreen(false));
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->isFullScreen(), 5000);
+    QCOMPARE(panel.Host()->geometry(), QRect(470, 89, 550, 390));
+    QCOMPARE(window_->minimumSize(), QSize(1033, 505));
+    QCOMPARE(window_->maximumSize(), QSize(1033, 505));
+    // Escape, as the player answers it, leaves full screen too.
+    panel.FullScreen(true);
+    panel.Host()->setFocus();
+    QTest::keyClick(panel.Host(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.FullScreen(), 5000);
+  }
+
+  // A real double click on the video, through the X server, as a user makes it.
+  void aDoubleClickOnTheVideoSwitchesFullScreen() {
+    MediaPanel panel;
+    QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
+    panel.Url(mp4Server_->Url("/v.mp4"));
+    // Once the video shows, as a user sees it before clicking.
+    QTRY_VERIFY_WITH_TIMEOUT(panel.CurrentPosition() > 0.5, 15000);
+    const QPoint centre = panel.Host()->mapToGlobal(QPoint(275, 120));
+    const std::string click = "xdotool mousemove " + std::to_string(centre.x()) + " " +
+                              std::to_string(centre.y()) + " click --repeat 2 --delay 80 1";
+    QCOMPARE(std::system(click.c_str()), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(panel.FullScreen(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(panel.Host()->size(), window_->size(), 5000);
+    QVERIFY(panel.Host()->hasFocus());  // a click on the video gives the panel the keys
+    QTest::keyClick(panel.Host(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.FullScreen(), 5000);
+    QCOMPARE(panel.Host()->geometry(), QRect(470, 89, 550, 390));
+  }
+
+  void aSelfSignedServerIsRefused() {
+    test::TlsTestServer selfSigned(test::LeafKind::SelfSigned);
+    selfSigned.Routes().Get("/v.mp4", [&](const httplib::Request&, httplib::Response& response) {
+      response.set_content(mp4_, "video/mp4");
+    });
+    MediaPanel panel(
+        PlayerSettings{"gpu,x11", "", PlayerTrustFile(test::TestCa().CertificatePem(), media_.Path())});
+    QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
+    panel.Url(selfSigned.Url("/v.mp4"));
+    QTRY_COMPARE_WITH_TIMEOUT(panel.OpenState(), 6, 15000);
+    QVERIFY(panel.PlayState() != 3);
+    QCOMPARE(panel.Duration(), 0);
+  }
+
+  void theTrustFileHoldsBoth() {
+    QVERIFY(PlayerTrustFile("", media_.Path()).empty());
+    const std::string pem = test::TestCa().CertificatePem();
+    std::filesystem::path file = PlayerTrustFile(pem, media_.Path());
+    QVERIFY(!file.empty());
+    std::ifstream in(file);
+    std::string content(std::istreambuf_iterator<char>(in), {});
+    std::ifstream system("/etc/ssl/certs/ca-certificates.crt");
+    std::string bundle(std::istreambuf_iterator<char>(system), {});
+    QVERIFY(content.find(pem) != std::string::npos);
+    QVERIFY(!bundle.empty() && content.find(bundle.substr(0, 2000)) != std::string::npos);
+    QCOMPARE(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+
+  void everyMemberHasAnEntry() {
+    for (const char* member :
+         {"URL", "playState", "volume", "currentPosition", "duration", "name", "imageSourceWidth",
+          "framesSkipped", "play", "pause", "stop", "next", "previous"}) {
+      const PlayerMember* entry = FindPlayerMember(member);
+      QVERIFY2(entry && entry->mpvName, member);
+    }
+    QCOMPARE(static_cast<int>(PlayerMemberTable().size()), 51);
+  }
+
+  // The window: a double-click on a row plays that row's address.
+  void aDoubleClickPlaysTheRow() {
+    test::LessonSite site;
+    site.SetAnswer("p", "{\"data\":{\"items\":[{\"name\":\"one\",\"video_voice_url\":\"" +
+                            mp3Server_->Url("/a.mp3") + "\"}]}}");
+    test::TempDir folder;
+    Program program({site.SiteUrl(), site.SiteUrl() + "/notice.html", folder.Path()});
+    program.Start();
+    MainWindow& window = program.Window();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(program.Panel().Host() != nullptr);
+    QCOMPARE(program.Panel().Host()->geometry(), QRect(470, 89, 550, 390));
+    QCOMPARE(program.Panel().Volume(), 100);
+    window.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(ToQString(site.SiteUrl() + "/l/s/p"));
+    QSignalSpy filled(&window, &MainWindow::lessonListFilled);
+    window.FetchLessonList();
+    QVERIFY(filled.wait(15000));
+    LessonTable* list = window.LessonList();
+    QRect cell = list->visualRect(list->model()->index(0, 1));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QCOMPARE(program.Panel().Url(), list->Cell(0, LessonTable::AddressColumn));
+    QTRY_COMPARE_WITH_TIMEOUT(program.Panel().PlayState(), 3, 15000);
+    list->clearSelection();
+    window.PlaySelectedLesson();
+    QCOMPARE(program.Panel().PlayState(), 1);
+    QCOMPARE(program.Panel().Url(), Text());
+  }
+};
+
+}  // namespace lumiq
+
+QTEST_MAIN(lumiq::MediaPanelTest)
+#include "MediaPanelTest.moc"
