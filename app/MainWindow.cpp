@@ -1,16 +1,18 @@
 #include "app/MainWindow.h"
 
 #include <QCursor>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include "app/AppIcon.h"
 #include "app/QtText.h"
+#include "app/StartupSequence.h"
 #include "player/MediaPanel.h"
 #include "text/FilePath.h"
 
 namespace lumiq {
 
-MainWindow::MainWindow(MainWindowSettings settings, DownloadManager& manager, MediaPanel& panel)
+MainWindow::MainWindow(MainWindowSettings settings, DownloadManager& manager, MediaPanel& panel, Shell& shell)
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                                Qt::MSWindowsFixedSizeDialogHint),
@@ -31,6 +33,12 @@ MainWindow::MainWindow(MainWindowSettings settings, DownloadManager& manager, Me
                                   [this] { return FromQString(form_.addressBox->text()); }},
                                  manager_, TextFromPath(settings_.programDirectory), this);
 
+  startup_ = new StartupSequence(form_, settings_.announcementUrl, shell, this);
+  connect(startup_, &StartupSequence::gatePassed, this, &MainWindow::CreateMediaPanel);
+  connect(startup_, &StartupSequence::programEnding, this, &MainWindow::programEnding);
+  form_.statusBar->installEventFilter(this);
+  for (QLabel* part : form_.statusParts) part->installEventFilter(this);
+
   connect(form_.fetchButton, &QPushButton::clicked, this, &MainWindow::FetchLessonList);
   connect(form_.lessonList, &QWidget::customContextMenuRequested, this, &MainWindow::ShowDownloadMenu);
   connect(form_.lessonList, &LessonTable::rowDoubleClicked, this, &MainWindow::PlaySelectedLesson);
@@ -48,9 +56,17 @@ std::optional<Quality> MainWindow::CheckedQuality() const {
   return std::nullopt;
 }
 
-void MainWindow::OnMainWindowCreated() {
-  // The announcement and the version gate take their places here, before the panel.
-  CreateMediaPanel();
+void MainWindow::OnMainWindowCreated() { startup_->Start(); }
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A left press anywhere on the status bar opens the announced address.
+  if (event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+      (watched == form_.statusBar || watched->parent() == form_.statusBar)) {
+    startup_->OpenAnnouncedAddress();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::CreateMediaPanel() {
@@ -67,6 +83,7 @@ void MainWindow::CenterOnScreen() {
 }
 
 void MainWindow::CancelWork() {
+  startup_->Cancel();
   filler_->Cancel();
   commands_->Cancel();
 }

@@ -13,6 +13,8 @@ namespace lumiq {
 
 class DownloadManager;
 class MediaPanel;
+class Shell;
+class StartupSequence;
 
 struct MainWindowSettings {
   Text siteUrl;                            // the course site, without a trailing "/"
@@ -24,17 +26,19 @@ class MainWindow final : public QMainWindow {
   Q_OBJECT
 
  public:
-  MainWindow(MainWindowSettings settings, DownloadManager& manager, MediaPanel& panel);
+  MainWindow(MainWindowSettings settings, DownloadManager& manager, MediaPanel& panel, Shell& shell);
 
   const MainWindowForm& Form() const { return form_; }
   LessonTable* LessonList() const { return form_.lessonList; }
   bool FetchRunning() const { return filler_->Running(); }
   CourseCommands& Commands() { return *commands_; }
+  StartupSequence& Startup() { return *startup_; }
 
   // The checked radio button, tested in the order 单选框1, 单选框2, 单选框3.
   std::optional<Quality> CheckedQuality() const;
 
-  // Runs once the window and its controls exist.
+  // Runs once the window and its controls exist: the announcement, then the
+  // version gate, then the media panel.
   void OnMainWindowCreated();
   void CreateMediaPanel();
   void CenterOnScreen();
@@ -53,6 +57,10 @@ class MainWindow final : public QMainWindow {
 
  signals:
   void lessonListFilled();
+  void programEnding();  // the version gate ends the program
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   MainWindowSettings settings_;
@@ -61,6 +69,7 @@ class MainWindow final : public QMainWindow {
   MainWindowForm form_;
   LessonListFiller* filler_;
   CourseCommands* commands_;
+  StartupSequence* startup_;
 };
 
 }  // namespace lumiq

@@ -10,11 +10,12 @@ Control* Place(Control* control, const char* name, int left, int top, int width,
   return control;
 }
 
-QLabel* StatusPart(QStatusBar* bar, const QString& text, int width) {
+// The parts touch each other at the edges the form gives them; the last one
+// takes the rest of the bar.
+QLabel* StatusPart(QStatusBar* bar, const QString& text, int left, int width) {
   auto* part = new QLabel(text, bar);
   part->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  if (width > 0) part->setFixedWidth(width);
-  bar->addWidget(part, width > 0 ? 0 : 1);
+  part->setGeometry(left, 0, width > 0 ? width : bar->width() - left, bar->height());
   return part;
 }
 
@@ -55,10 +56,10 @@ MainWindowForm BuildMainWindowForm(QWidget* window, const QString& exampleAddres
 
   form.statusBar = Place(new QStatusBar(client), "状态条1", 0, 485, 871, 20);
   form.statusBar->setSizeGripEnabled(false);
-  form.statusParts = {StatusPart(form.statusBar, QStringLiteral("软件版本"), 80),
-                      StatusPart(form.statusBar, QStringLiteral("Lumik课堂全站解析工具1.0"), 200),
-                      StatusPart(form.statusBar, QStringLiteral("软件说明"), 80),
-                      StatusPart(form.statusBar, QString(), 0)};
+  form.statusParts = {StatusPart(form.statusBar, QStringLiteral("软件版本"), 0, 80),
+                      StatusPart(form.statusBar, QStringLiteral("Lumik课堂全站解析工具1.0"), 80, 200),
+                      StatusPart(form.statusBar, QStringLiteral("软件说明"), 280, 80),
+                      StatusPart(form.statusBar, QString(), 360, 0)};
 
   form.downloadMenu = new QMenu(QStringLiteral("下载菜单"), window);
   form.downloadMenu->setObjectName(QStringLiteral("下载菜单"));

@@ -9,9 +9,15 @@ namespace lumiq {
 Program::Program(ProgramSettings settings)
     : manager_(engine_, TextFromPath(settings.programDirectory), &renamePrompt_, settings.tuning),
       panel_(settings.player),
-      window_({settings.siteUrl, settings.announcementUrl, settings.programDirectory}, manager_, panel_),
+      window_({settings.siteUrl, settings.announcementUrl, settings.programDirectory}, manager_, panel_,
+              settings.shell ? *settings.shell : desktopShell_),
       exitSignals_([this] { window_.close(); }) {
   renamePrompt_.SetDialogParent(&window_);
+  QObject::connect(&window_, &MainWindow::programEnding, [this] {
+    ended_ = true;
+    window_.close();
+    QCoreApplication::exit(0);  // inside the running loop: Run returns 0 through the exit routine
+  });
 }
 
 Program::~Program() {
@@ -30,7 +36,8 @@ void Program::Start() {
 
 int Program::Run() {
   Start();
-  return QApplication::exec();
+  QApplication::exec();
+  return 0;  // the program always ends with 0, also when the version gate ends it
 }
 
 }  // namespace lumiq

@@ -4,6 +4,7 @@
 // main makes one Program and runs it; a test can make one in-process.
 #include <filesystem>
 
+#include "app/DesktopShell.h"
 #include "app/ExitSignals.h"
 #include "app/MainWindow.h"
 #include "app/QtRenamePrompt.h"
@@ -19,6 +20,7 @@ struct ProgramSettings {
   std::filesystem::path programDirectory;  // where downloads and exports go; writable
   DownloadTuning tuning;
   PlayerSettings player;
+  Shell* shell = nullptr;  // the shell's "open"; null: the desktop's
 };
 
 class Program final {
@@ -40,14 +42,18 @@ class Program final {
   MainWindow& Window() { return window_; }
   DownloadManager& Manager() { return manager_; }
   MediaPanel& Panel() { return panel_; }
+  // The version gate ended the program (exit code 0).
+  bool Ended() const { return ended_; }
 
  private:
+  DesktopShell desktopShell_;
   DownloadEngine engine_;
   QtRenamePrompt renamePrompt_;  // its dialog parent is the window, given once that exists
   DownloadManager manager_;
   MediaPanel panel_;
   MainWindow window_;
   ExitSignals exitSignals_;
+  bool ended_ = false;
 };
 
 }  // namespace lumiq

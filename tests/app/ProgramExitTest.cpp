@@ -65,9 +65,12 @@ class ProgramExitTest : public QObject {
       MainWindow& window = program.Window();
       window.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(ToQString(stalled.Url("/l/s/42")));
       QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("按钮1")), Qt::LeftButton);
-      QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(stalled.Requests().size()), 1, 5000);
+      // The announcement waits on the same server: two exchanges stall.
+      QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(stalled.Requests().size()), 2, 5000);
       QVERIFY(window.FetchRunning());
-      QCOMPARE(ProgramThreads(), QStringList{"lumiq-fetch"});
+      QStringList threads = ProgramThreads();
+      threads.sort();
+      QCOMPARE(threads, QStringList({"lumiq-fetch", "lumiq-notice"}));
       window.close();
     }
     QCOMPARE(ProgramThreads(), QStringList());
