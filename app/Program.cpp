@@ -16,7 +16,9 @@ Program::Program(ProgramSettings settings)
   QObject::connect(&window_, &MainWindow::programEnding, [this] {
     ended_ = true;
     window_.close();
-    QCoreApplication::exit(0);  // inside the running loop: Run returns 0 through the exit routine
+    // Inside Run's event loop: it returns, and the exit routine runs. (Outside
+    // it, as in a test driving the window, there is no loop to leave.)
+    if (running_) QCoreApplication::exit(0);
   });
 }
 
@@ -36,7 +38,9 @@ void Program::Start() {
 
 int Program::Run() {
   Start();
+  running_ = true;
   QApplication::exec();
+  running_ = false;
   return 0;  // the program always ends with 0, also when the version gate ends it
 }
 

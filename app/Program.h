@@ -54,6 +54,7 @@ class Program final {
   MainWindow window_;
   ExitSignals exitSignals_;
   bool ended_ = false;
+  bool running_ = false;
 };
 
 }  // namespace lumiq
