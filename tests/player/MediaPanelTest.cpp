@@ -297,7 +297,8 @@ class MediaPanelTest : public QObject {
     program.Start();
     MainWindow& window = program.Window();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(program.Panel().Host() != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(program.Panel().Host() != nullptr,
+                             15000);  // made once the gate has let start-up go on
     QCOMPARE(program.Panel().Host()->geometry(), QRect(470, 89, 550, 390));
     QCOMPARE(program.Panel().Volume(), 100);
     window.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(ToQString(site.SiteUrl() + "/l/s/p"));
