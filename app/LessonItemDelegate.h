@@ -4,6 +4,8 @@
 // of the download's progress under the text.
 #include <QStyledItemDelegate>
 
+#include "app/LessonListModel.h"
+
 namespace lumiq {
 
 class LessonItemDelegate final : public QStyledItemDelegate {
@@ -11,7 +13,7 @@ class LessonItemDelegate final : public QStyledItemDelegate {
 
  public:
   // The status cell's percentage is held in this role; no bar without it.
-  static constexpr int kProgressRole = Qt::UserRole + 2;
+  static constexpr int kProgressRole = LessonListModel::kProgressRole;
 
   LessonItemDelegate(int statusColumn, QObject* parent);
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

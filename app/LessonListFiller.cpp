@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 
 namespace lumiq {
@@ -59,16 +60,21 @@ void LessonListFiller::OnLessonsArrived(std::vector<ListedLesson> lessons) {
 void LessonListFiller::AddSomeRows() {
   if (!running_) return;  // cancelled meanwhile
   const auto start = std::chrono::steady_clock::now();
-  const std::size_t before = next_;
+  // Rows are made in small batches and handed to the list together, until the step's time is used.
+  constexpr std::size_t kBatch = 256;
+  std::vector<LessonRow> rows;
   while (next_ < pending_.size() && std::chrono::steady_clock::now() - start < kStepBudget) {
-    const ListedLesson& lesson = pending_[next_];
-    int row = list_->AppendRow();
-    list_->SetCell(row, LessonTable::IndexColumn, std::to_string(next_ + 1));
-    list_->SetCell(row, LessonTable::NameColumn, lesson.name);
-    list_->SetCell(row, LessonTable::AddressColumn, AddressForQuality(lesson.voiceAddress, quality_));
-    ++next_;
+    const std::size_t end = std::min(pending_.size(), next_ + kBatch);
+    rows.reserve(end - next_);
+    for (; next_ < end; ++next_) {
+      ListedLesson& lesson = pending_[next_];
+      rows.push_back({std::to_string(next_ + 1), std::move(lesson.name), Text(),
+                      AddressForQuality(lesson.voiceAddress, quality_)});
+    }
+    list_->AppendRows(std::move(rows));
+    rows.clear();
   }
-  if (next_ > before) list_->MakeVisible(list_->RowCount() - 1);
+  list_->MakeVisible(list_->RowCount() - 1);
   if (next_ < pending_.size()) {
     QTimer::singleShot(0, this, [this] { AddSomeRows(); });
     return;

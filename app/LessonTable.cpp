@@ -7,15 +7,9 @@
 #include "app/QtText.h"
 
 namespace lumiq {
-namespace {
 
-constexpr int kIdRole = Qt::UserRole + 1;
-
-}  // namespace
-
-LessonTable::LessonTable(QWidget* parent) : QTableWidget(0, 4, parent) {
-  setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("课程名称(双击可在线播放)"),
-                             QStringLiteral("下载状态"), QStringLiteral("下载地址")});
+LessonTable::LessonTable(QWidget* parent) : QTableView(parent), model_(new LessonListModel(this)) {
+  setModel(model_);
   QHeaderView* header = horizontalHeader();
   header->setSectionsClickable(false);
   header->setSectionsMovable(false);
@@ -30,6 +24,7 @@ LessonTable::LessonTable(QWidget* parent) : QTableWidget(0, 4, parent) {
   setColumnHidden(AddressColumn, true);
   verticalHeader()->setVisible(false);
   verticalHeader()->setDefaultSectionSize(20);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);  // every row alike: no per-row bookkeeping
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -47,40 +42,30 @@ LessonTable::LessonTable(QWidget* parent) : QTableWidget(0, 4, parent) {
   setPalette(colours);
 }
 
-int LessonTable::AppendRow() {
-  int row = rowCount();
-  insertRow(row);
-  for (int column = 0; column < columnCount(); ++column) setItem(row, column, new QTableWidgetItem());
-  item(row, IndexColumn)->setData(kIdRole, QVariant::fromValue<qulonglong>(nextId_++));
-  return row;
-}
+int LessonTable::AppendRow() { return model_->Append({LessonRow{}}); }
+
+int LessonTable::AppendRows(std::vector<LessonRow> rows) { return model_->Append(std::move(rows)); }
 
 void LessonTable::SetCell(int row, int column, std::string_view text) {
-  if (QTableWidgetItem* cell = item(row, column)) cell->setText(ToQString(text));
+  model_->SetCellText(row, column, Text(text));
 }
 
 void LessonTable::SetProgress(int row, int percent, const QString& tooltip) {
-  if (QTableWidgetItem* cell = item(row, StatusColumn)) {
-    cell->setData(LessonItemDelegate::kProgressRole, percent);
-    cell->setToolTip(tooltip);
-  }
+  model_->SetProgress(row, percent, tooltip);
 }
 
-Text LessonTable::Cell(int row, int column) const {
-  const QTableWidgetItem* cell = item(row, column);
-  return cell ? FromQString(cell->text()) : Text();
-}
+Text LessonTable::Cell(int row, int column) const { return model_->CellText(row, column); }
 
 void LessonTable::DeleteRow(int row) {
-  if (row >= 0 && row < rowCount()) removeRow(row);
+  model_->Remove(row);
   // No current cell is left behind for a focus frame to be drawn around.
   setCurrentIndex(QModelIndex());
 }
 
-void LessonTable::Clear() { setRowCount(0); }
+void LessonTable::Clear() { model_->Clear(); }
 
 void LessonTable::MakeVisible(int row) {
-  if (QTableWidgetItem* cell = item(row, IndexColumn)) scrollToItem(cell);
+  if (row >= 0 && row < RowCount()) scrollTo(model_->index(row, IndexColumn));
 }
 
 int LessonTable::CurrentRow() const {
@@ -91,20 +76,8 @@ int LessonTable::CurrentRow() const {
   return first;
 }
 
-RowId LessonTable::IdOf(int row) const {
-  const QTableWidgetItem* cell = item(row, IndexColumn);
-  return cell ? cell->data(kIdRole).toULongLong() : 0;
-}
-
-int LessonTable::RowOf(RowId id) const {
-  for (int row = 0; row < rowCount(); ++row) {
-    if (IdOf(row) == id) return row;
-  }
-  return -1;
-}
-
 void LessonTable::mouseDoubleClickEvent(QMouseEvent* event) {
-  QTableWidget::mouseDoubleClickEvent(event);  // selects the row under the pointer first
+  QTableView::mouseDoubleClickEvent(event);  // selects the row under the pointer first
   emit rowDoubleClicked();
 }
 

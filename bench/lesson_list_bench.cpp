@@ -14,18 +14,14 @@
 #include "net/TlsTrust.h"
 #include "tests/support/LessonSite.h"
 
-int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
-  lumiq::TrustExtraCertificates(lumiq::test::TestCa().CertificatePem());
-  lumiq::test::LessonSite site;
-  const int lessons = 10000;
-  site.SetAnswer("big", lumiq::test::LessonSite::LessonsAnswer(lessons));
+namespace {
 
-  lumiq::Program program({site.SiteUrl(), site.SiteUrl() + "/notice.html", "/tmp"});
-  lumiq::MainWindow& window = program.Window();
-  window.show();
+// One size of answer, window and bare fetch interleaved; the ratio of the medians.
+double Measure(lumiq::test::LessonSite& site, lumiq::MainWindow& window, int lessons, int rounds) {
+  const std::string seriesId = "big" + std::to_string(lessons);
+  site.SetAnswer(seriesId, lumiq::test::LessonSite::LessonsAnswer(lessons));
   window.findChild<QLineEdit*>(QStringLiteral("编辑框1"))
-      ->setText(lumiq::ToQString(site.SiteUrl()) + "/l/s/big");
+      ->setText(lumiq::ToQString(site.SiteUrl()) + "/l/s/" + QString::fromStdString(seriesId));
 
   // A timer that fires whenever the event loop turns: the gap between two
   // firings is how long the window went without processing events.
@@ -40,7 +36,6 @@ int main(int argc, char* argv[]) {
 
   Timings window_{"window: click to last row", {}};
   Timings bare{"bare request + parse + reads", {}};
-  const int rounds = 9;
   for (int round = 0; round < rounds; ++round) {
     for (int side = 0; side < 2; ++side) {
       bool windowNow = (side + round) % 2 == 0;
@@ -57,7 +52,7 @@ int main(int argc, char* argv[]) {
           std::printf("round %d: %d rows!\n", round, window.LessonList()->RowCount());
         window_.seconds.push_back(clock.nsecsElapsed() / 1e9);
       } else {
-        auto listed = lumiq::FetchLessons(site.SiteUrl(), "big");
+        auto listed = lumiq::FetchLessons(site.SiteUrl(), seriesId);
         bare.seconds.push_back(clock.nsecsElapsed() / 1e9);
         if (listed.size() != static_cast<std::size_t>(lessons))
           std::printf("bare fetch listed %zu\n", listed.size());
@@ -67,8 +62,23 @@ int main(int argc, char* argv[]) {
   std::printf("answer: %d lessons\n", lessons);
   window_.Print();
   bare.Print();
-  std::printf("ratio window/bare (median): %.2f\n", window_.Median() / bare.Median());
-  std::printf("longest stretch without event processing: %lld ms (goal: at most 50)\n",
+  const double ratio = window_.Median() / bare.Median();
+  std::printf("ratio window/bare (median): %.2f   (goal: at most 1.5)\n", ratio);
+  std::printf("longest stretch without event processing: %lld ms (goal: at most 16)\n\n",
               static_cast<long long>(longestGap));
+  return ratio;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  lumiq::TrustExtraCertificates(lumiq::test::TestCa().CertificatePem());
+  lumiq::test::LessonSite site;
+  lumiq::Program program({site.SiteUrl(), site.SiteUrl() + "/notice.html", "/tmp"});
+  lumiq::MainWindow& window = program.Window();
+  window.show();
+  Measure(site, window, 10000, 9);
+  Measure(site, window, 100000, 5);
   return 0;
 }

@@ -73,10 +73,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(Control<QLineEdit>("编辑框1")->text(), ToQString(site_->SiteUrl()) + "/l/s/352-733331");
 
     QHeaderView* header = List()->horizontalHeader();
-    QCOMPARE(List()->columnCount(), 4);
+    QCOMPARE(List()->model()->columnCount(), 4);
     const QStringList titles{"序号", "课程名称(双击可在线播放)", "下载状态", "下载地址"};
     for (int column = 0; column < 4; ++column)
-      QCOMPARE(List()->horizontalHeaderItem(column)->text(), titles[column]);
+      QCOMPARE(List()->model()->headerData(column, Qt::Horizontal).toString(), titles[column]);
     QVERIFY(List()->isColumnHidden(3));
     QCOMPARE(List()->columnWidth(0), 40);
     QCOMPARE(List()->columnWidth(1), 300);
