@@ -1,6 +1,7 @@
 // The real main window, offscreen, against a local HTTPS lesson site.
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
@@ -231,6 +232,30 @@ class MainWindowTest : public QObject {
     QTRY_COMPARE(List()->RowCount(), 0);
   }
 
+  // No focus frame is drawn around a single cell, also where Qt keeps a current one.
+  void noCellIsDrawnWithAFocusFrame() {
+    site_->SetAnswer("f", test::LessonSite::LessonsAnswer(2));
+    Fetch("f");
+    List()->setFocus();
+    List()->setCurrentIndex(List()->model()->index(0, 1));
+    QStyleOptionViewItem option;
+    option.initFrom(List());
+    option.state |= QStyle::State_HasFocus;
+    option.rect = QRect(0, 0, 100, 20);
+    QImage withFocus(100, 20, QImage::Format_RGB32);
+    withFocus.fill(Qt::white);
+    QPainter painter(&withFocus);
+    List()->itemDelegate()->paint(&painter, option, List()->model()->index(0, 1));
+    painter.end();
+    QImage without(100, 20, QImage::Format_RGB32);
+    without.fill(Qt::white);
+    option.state &= ~QStyle::State_HasFocus;
+    QPainter plain(&without);
+    List()->itemDelegate()->paint(&plain, option, List()->model()->index(0, 1));
+    plain.end();
+    QCOMPARE(withFocus, without);
+  }
+
   void deletingRowsKeepsTheIndexes() {
     site_->SetAnswer("d", test::LessonSite::LessonsAnswer(3));
     Fetch("d");
@@ -240,6 +265,7 @@ class MainWindowTest : public QObject {
     window_->Form().deleteSelectedAction->trigger();
     QCOMPARE(Column(0), QStringList({"1", "3"}));
     QCOMPARE(List()->CurrentRow(), -1);
+    QVERIFY(!List()->currentIndex().isValid());  // no cell left for a focus frame
     QCOMPARE(List()->RowOf(third), 1);
     window_->Form().deleteAllAction->trigger();
     QCOMPARE(List()->RowCount(), 0);
