@@ -22,7 +22,7 @@ MainWindow::MainWindow(MainWindowSettings settings, DownloadManager& manager, Me
   setWindowTitle(
       QStringLiteral("Lumiq课堂全站解析工具（支持在线播放、导出下载地址、选择音频、普清、高清格式）"));
   setWindowIcon(MakeAppIcon());
-  form_ = BuildMainWindowForm(this, ToQString(settings_.siteUrl + "/l/s/352-733331"));
+  form_ = BuildMainWindowForm(this, ToQString(settings_.siteUrl + "/l/s/" + settings_.exampleSeries));
   setCentralWidget(form_.client);
   setFixedSize(kClientWidth, kClientHeight);
 

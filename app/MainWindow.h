@@ -20,6 +20,7 @@ struct MainWindowSettings {
   Text siteUrl;                            // the course site, without a trailing "/"
   Text announcementUrl;                    // the announcement page read at start-up
   std::filesystem::path programDirectory;  // where downloads and exports go
+  Text exampleSeries = "352-733331";       // the series the address box shows at start
 };
 
 class MainWindow final : public QMainWindow {

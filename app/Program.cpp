@@ -9,8 +9,8 @@ namespace lumiq {
 Program::Program(ProgramSettings settings)
     : manager_(engine_, TextFromPath(settings.programDirectory), &renamePrompt_, settings.tuning),
       panel_(settings.player),
-      window_({settings.siteUrl, settings.announcementUrl, settings.programDirectory}, manager_, panel_,
-              settings.shell ? *settings.shell : desktopShell_),
+      window_({settings.siteUrl, settings.announcementUrl, settings.programDirectory, settings.exampleSeries},
+              manager_, panel_, settings.shell ? *settings.shell : desktopShell_),
       exitSignals_([this] { window_.close(); }) {
   renamePrompt_.SetDialogParent(&window_);
   QObject::connect(&window_, &MainWindow::programEnding, [this] {

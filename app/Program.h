@@ -21,6 +21,7 @@ struct ProgramSettings {
   DownloadTuning tuning;
   PlayerSettings player;
   Shell* shell = nullptr;  // the shell's "open"; null: the desktop's
+  Text exampleSeries = "352-733331";
 };
 
 class Program final {

@@ -20,7 +20,12 @@ int main(int argc, char* argv[]) {
   lumiq::TrustExtraCertificates(lumiq::kCompiledInCaPem);
 
   const auto programFolder = std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
-  lumiq::Program program(
-      {lumiq::kSiteUrl, lumiq::kAnnouncementUrl, lumiq::WritableProgramDirectory(programFolder)});
+  lumiq::ProgramSettings settings{lumiq::kSiteUrl, lumiq::kAnnouncementUrl,
+                                  lumiq::WritableProgramDirectory(programFolder)};
+  settings.exampleSeries = lumiq::kExampleSeries;
+  // The player trusts the system's certificates and the compiled-in CA, given as one private file.
+  const auto runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).toStdString();
+  settings.player.caFile = lumiq::PlayerTrustFile(lumiq::kCompiledInCaPem, runtimeFolder).string();
+  lumiq::Program program(std::move(settings));
   return program.Run();
 }
