@@ -18,11 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<lumiq::Text> names;
   FUZZ_CHECK(document.MemberNames(&names, path) == static_cast<long>(names.size()));
 
-  // What a document writes, it reads back the same.
+  // What a document writes, it reads back the same. A number beyond range
+  // reads as Infinity and is written as null, as script writes it; a root
+  // that is such a number writes "null", which parses to a null document.
   lumiq::Text json = document.ToJson();
   if (parsed) {
     lumiq::JsonDocument again;
-    FUZZ_CHECK(again.Parse(json));
+    FUZZ_CHECK(again.Parse(json) || json == "null");
     FUZZ_CHECK(again.ToJson() == json);
   }
 
