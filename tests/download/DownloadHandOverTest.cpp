@@ -9,26 +9,19 @@
 #include <thread>
 
 #include "download/DownloadManager.h"
+#include "tests/download/WaitForEnd.h"
 #include "tests/support/FileServer.h"
 #include "tests/support/TempDir.h"
 
 namespace lumiq {
 namespace {
 
+using test::WaitForEnd;
+
 using test::FileServer;
 using test::Misbehaviour;
 
 constexpr DownloadTuning kQuick{1000, 20, 0};
-
-DownloadProgress WaitForEnd(DownloadManager& manager) {
-  for (int i = 0; i < 3000; ++i) {
-    DownloadProgress progress = manager.Query();
-    if (progress.state == DownloadState::Completed || progress.state == DownloadState::Failed)
-      return progress;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return manager.Query();
-}
 
 void WaitForReceiving(DownloadManager& manager) {
   while (manager.Query().state != DownloadState::Receiving)

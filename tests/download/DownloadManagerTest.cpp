@@ -6,11 +6,14 @@
 #include <thread>
 
 #include "download/DownloadManager.h"
+#include "tests/download/WaitForEnd.h"
 #include "tests/support/FileServer.h"
 #include "tests/support/TempDir.h"
 
 namespace lumiq {
 namespace {
+
+using test::WaitForEnd;
 
 using test::FileServer;
 using test::Misbehaviour;
@@ -30,17 +33,6 @@ class RecordingPrompt final : public RenamePrompt {
  private:
   std::optional<Text> answer_;
 };
-
-// Polls the manager as the download commands do, until the task has ended.
-DownloadProgress WaitForEnd(DownloadManager& manager) {
-  for (int i = 0; i < 3000; ++i) {
-    DownloadProgress progress = manager.Query();
-    if (progress.state == DownloadState::Completed || progress.state == DownloadState::Failed)
-      return progress;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return manager.Query();
-}
 
 struct ManagerHarness {
   explicit ManagerHarness(RenamePrompt* prompt = nullptr) : manager(engine, folder.Path(), prompt, kQuick) {}

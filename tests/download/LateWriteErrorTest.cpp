@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "download/DownloadManager.h"
+#include "tests/download/WaitForEnd.h"
 #include "tests/support/FileServer.h"
 #include "tests/support/TempDir.h"
 
@@ -31,15 +32,7 @@ extern "C" int fsync(int fd) {
 namespace lumiq {
 namespace {
 
-DownloadProgress WaitForEnd(DownloadManager& manager) {
-  for (int i = 0; i < 3000; ++i) {
-    DownloadProgress progress = manager.Query();
-    if (progress.state == DownloadState::Completed || progress.state == DownloadState::Failed)
-      return progress;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return manager.Query();
-}
+using test::WaitForEnd;
 
 TEST(LateWriteError, AFailedFlushEndsTheTaskFailed) {
   test::FileServer server(test::PatternContent(80000));
