@@ -27,31 +27,35 @@ void LessonListFiller::Cancel() {
   running_ = false;
 }
 
-bool LessonListFiller::Start(const Text& seriesId) {
+bool LessonListFiller::Start(const Text& seriesId, std::vector<LessonRow> discarded) {
   if (running_) return false;
   running_ = true;
   if (worker_.joinable()) worker_.join();
   cancel_ = std::make_shared<Cancellation>();
-  worker_ = std::thread([this, site = siteUrl_, seriesId, cancel = cancel_] {
-    pthread_setname_np(pthread_self(), "lumiq-fetch");
-    std::vector<ListedLesson> lessons = FetchLessons(site, seriesId, cancel.get());
-    if (cancel->Cancelled()) return;
-    // Queued to the window thread; dropped if the filler is gone by then.
-    QMetaObject::invokeMethod(
-        this,
-        [this, cancel, lessons = std::move(lessons)]() mutable {
-          if (cancel == cancel_) OnLessonsArrived(std::move(lessons));  // not an answer to an abandoned fetch
-        },
-        Qt::QueuedConnection);
-  });
+  worker_ = std::thread(
+      [this, site = siteUrl_, seriesId, cancel = cancel_, discarded = std::move(discarded)]() mutable {
+        pthread_setname_np(pthread_self(), "lumiq-fetch");
+        std::vector<LessonRow>().swap(discarded);
+        std::vector<ListedLesson> lessons = FetchLessons(site, seriesId, cancel.get());
+        if (cancel->Cancelled()) return;
+        // Queued to the window thread; dropped if the filler is gone by then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, cancel, lessons = std::move(lessons)]() mutable {
+              if (cancel == cancel_)
+                OnLessonsArrived(std::move(lessons));  // not an answer to an abandoned fetch
+            },
+            Qt::QueuedConnection);
+      });
   return true;
 }
 
 void LessonListFiller::OnLessonsArrived(std::vector<ListedLesson> lessons) {
   if (!running_) return;  // cancelled meanwhile
-  if (worker_.joinable()) worker_.join();
+  // The worker is ending; it is joined by the next fetch or the exit, never waited for here.
   std::optional<Quality> quality = readQuality_();
   pending_ = quality ? std::move(lessons) : std::vector<ListedLesson>();
+  list_->ReserveRows(pending_.size());
   quality_ = quality.value_or(Quality::StandardDefinition);
   next_ = 0;
   AddSomeRows();

@@ -24,7 +24,8 @@ class LessonListFiller final : public QObject {
   ~LessonListFiller() override;
 
   // False, and nothing done, while an earlier fetch is still filling the list.
-  bool Start(const Text& seriesId);
+  // `discarded`: the rows of the last list, freed on the worker.
+  bool Start(const Text& seriesId, std::vector<LessonRow> discarded = {});
   bool Running() const { return running_; }
   // Ends a fetch still waiting for the site and waits for its worker.
   void Cancel();

@@ -109,6 +109,17 @@ void LessonListModel::Clear() {
   endResetModel();
 }
 
+std::vector<LessonRow> LessonListModel::TakeAll() {
+  std::vector<LessonRow> taken;
+  if (rows_.empty()) return taken;
+  beginResetModel();
+  taken.reserve(rows_.size());
+  for (Row& row : rows_) taken.push_back(std::move(row.lesson));
+  std::vector<Row>().swap(rows_);
+  endResetModel();
+  return taken;
+}
+
 RowId LessonListModel::IdOf(int row) const {
   return row >= 0 && row < rowCount() ? rows_[static_cast<std::size_t>(row)].id : 0;
 }

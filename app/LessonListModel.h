@@ -34,6 +34,9 @@ class LessonListModel final : public QAbstractTableModel {
   void SetProgress(int row, int percent, QString tooltip);
   void Remove(int row);
   void Clear();
+  std::vector<LessonRow> TakeAll();
+  // Room for this many rows in all, so filling never moves the rows already there.
+  void Reserve(std::size_t count) { rows_.reserve(count); }
   RowId IdOf(int row) const;
   int RowOf(RowId id) const;
 

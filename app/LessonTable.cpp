@@ -64,6 +64,10 @@ void LessonTable::DeleteRow(int row) {
 
 void LessonTable::Clear() { model_->Clear(); }
 
+std::vector<LessonRow> LessonTable::TakeAllRows() { return model_->TakeAll(); }
+
+void LessonTable::ReserveRows(std::size_t count) { model_->Reserve(count); }
+
 void LessonTable::MakeVisible(int row) {
   if (row >= 0 && row < RowCount()) scrollTo(model_->index(row, IndexColumn));
 }

@@ -32,6 +32,10 @@ class LessonTable final : public QTableView {
   Text Cell(int row, int column) const;  // empty for a row that does not exist
   void DeleteRow(int row);
   void Clear();
+  // Empties the list and hands its rows over, so their memory can be freed
+  // off the window thread (100,000 rows take tens of milliseconds to free).
+  std::vector<LessonRow> TakeAllRows();
+  void ReserveRows(std::size_t count);
   void MakeVisible(int row);
   int CurrentRow() const;  // the first selected row, or -1
 

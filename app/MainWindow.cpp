@@ -91,8 +91,7 @@ void MainWindow::CancelWork() {
 void MainWindow::FetchLessonList() {
   if (filler_->Running()) return;               // the list is still filling from the last click
   if (commands_->DownloadAllRunning()) return;  // its rows are being downloaded
-  form_.lessonList->Clear();
-  filler_->Start(SeriesIdFromAddress(FromQString(form_.addressBox->text())));
+  filler_->Start(SeriesIdFromAddress(FromQString(form_.addressBox->text())), form_.lessonList->TakeAllRows());
 }
 
 void MainWindow::ShowDownloadMenu() { form_.downloadMenu->popup(QCursor::pos() + QPoint(3, 3)); }

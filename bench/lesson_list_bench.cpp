@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 
 #include "app/Program.h"
 #include "app/QtText.h"
@@ -16,6 +17,13 @@
 
 namespace {
 
+// CPU time the calling thread has used, in milliseconds.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 // One size of answer, window and bare fetch interleaved; the ratio of the medians.
 double Measure(lumiq::test::LessonSite& site, lumiq::MainWindow& window, int lessons, int rounds) {
   const std::string seriesId = "big" + std::to_string(lessons);
@@ -24,18 +32,32 @@ double Measure(lumiq::test::LessonSite& site, lumiq::MainWindow& window, int les
       ->setText(lumiq::ToQString(site.SiteUrl()) + "/l/s/" + QString::fromStdString(seriesId));
 
   // A timer that fires whenever the event loop turns: the gap between two
-  // firings is how long the window went without processing events.
+  // firings is how long the window went without processing events. On a
+  // shared machine the thread may also simply not be scheduled: the window
+  // thread's own CPU time in the gap is what our code held it for.
   QElapsedTimer sinceTick;
   qint64 longestGap = 0;
+  double longestWork = 0;
+  double cpuAtTick = ThreadCpuMs();
   QTimer ticker;
   ticker.setInterval(0);
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     longestGap = std::max(longestGap, sinceTick.elapsed());
+    const double cpu = ThreadCpuMs();
+    longestWork = std::max(longestWork, cpu - cpuAtTick);
+    cpuAtTick = cpu;
     sinceTick.restart();
   });
 
   Timings window_{"window: click to last row", {}};
   Timings bare{"bare request + parse + reads", {}};
+  // One fill first, not measured: the first paint of Chinese text loads the
+  // font's glyphs once for the whole run.
+  {
+    QSignalSpy warm(&window, &lumiq::MainWindow::lessonListFilled);
+    window.FetchLessonList();
+    warm.wait(60000);
+  }
   for (int round = 0; round < rounds; ++round) {
     for (int side = 0; side < 2; ++side) {
       bool windowNow = (side + round) % 2 == 0;
@@ -44,6 +66,7 @@ double Measure(lumiq::test::LessonSite& site, lumiq::MainWindow& window, int les
       if (windowNow) {
         QSignalSpy filled(&window, &lumiq::MainWindow::lessonListFilled);
         sinceTick.start();
+        cpuAtTick = ThreadCpuMs();
         ticker.start();
         window.FetchLessonList();
         filled.wait(60000);
@@ -64,8 +87,10 @@ double Measure(lumiq::test::LessonSite& site, lumiq::MainWindow& window, int les
   bare.Print();
   const double ratio = window_.Median() / bare.Median();
   std::printf("ratio window/bare (median): %.2f   (goal: at most 1.5)\n", ratio);
-  std::printf("longest stretch without event processing: %lld ms (goal: at most 16)\n\n",
-              static_cast<long long>(longestGap));
+  std::printf(
+      "longest stretch without event processing: %lld ms wall, %.1f ms of the window thread's own work "
+      "(goal: at most 16)\n\n",
+      static_cast<long long>(longestGap), longestWork);
   return ratio;
 }
 
