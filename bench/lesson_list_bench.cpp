@@ -6,7 +6,6 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <cstdio>
-#include <ctime>
 
 #include "app/Program.h"
 #include "app/QtText.h"
@@ -17,13 +16,6 @@
 
 namespace {
 
-// CPU time the calling thread has used, in milliseconds.
-double ThreadCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
 // One size of answer, window and bare fetch interleaved; the ratio of the medians.
 double Measure(lumiq::test::LessonSite& site, lumiq::MainWindow& window, int lessons, int rounds) {
   const std::string seriesId = "big" + std::to_string(lessons);
@@ -32,20 +24,13 @@ double Measure(lumiq::test::LessonSite& site, lumiq::MainWindow& window, int les
       ->setText(lumiq::ToQString(site.SiteUrl()) + "/l/s/" + QString::fromStdString(seriesId));
 
   // A timer that fires whenever the event loop turns: the gap between two
-  // firings is how long the window went without processing events. On a
-  // shared machine the thread may also simply not be scheduled: the window
-  // thread's own CPU time in the gap is what our code held it for.
+  // firings is how long the window went without processing events.
   QElapsedTimer sinceTick;
   qint64 longestGap = 0;
-  double longestWork = 0;
-  double cpuAtTick = ThreadCpuMs();
   QTimer ticker;
   ticker.setInterval(0);
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     longestGap = std::max(longestGap, sinceTick.elapsed());
-    const double cpu = ThreadCpuMs();
-    longestWork = std::max(longestWork, cpu - cpuAtTick);
-    cpuAtTick = cpu;
     sinceTick.restart();
   });
 
@@ -66,7 +51,6 @@ double Measure(lumiq::test::LessonSite& site, lumiq::MainWindow& window, int les
       if (windowNow) {
         QSignalSpy filled(&window, &lumiq::MainWindow::lessonListFilled);
         sinceTick.start();
-        cpuAtTick = ThreadCpuMs();
         ticker.start();
         window.FetchLessonList();
         filled.wait(60000);
@@ -87,10 +71,8 @@ double Measure(lumiq::test::LessonSite& site, lumiq::MainWindow& window, int les
   bare.Print();
   const double ratio = window_.Median() / bare.Median();
   std::printf("ratio window/bare (median): %.2f   (goal: at most 1.5)\n", ratio);
-  std::printf(
-      "longest stretch without event processing: %lld ms wall, %.1f ms of the window thread's own work "
-      "(goal: at most 16)\n\n",
-      static_cast<long long>(longestGap), longestWork);
+  std::printf("longest stretch without event processing: %lld ms (goal: at most 16)\n\n",
+              static_cast<long long>(longestGap));
   return ratio;
 }
 
