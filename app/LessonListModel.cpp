@@ -19,16 +19,16 @@ int LessonListModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : ColumnCount;
 }
 
-Text& LessonListModel::Field(LessonRow& lesson, int column) {
+Text LessonRow::*LessonListModel::Field(int column) {
   switch (column) {
     case IndexColumn:
-      return lesson.index;
+      return &LessonRow::index;
     case NameColumn:
-      return lesson.name;
+      return &LessonRow::name;
     case StatusColumn:
-      return lesson.downloadStatus;
+      return &LessonRow::downloadStatus;
     default:
-      return lesson.downloadAddress;
+      return &LessonRow::downloadAddress;
   }
 }
 
@@ -78,12 +78,12 @@ int LessonListModel::Append(std::vector<LessonRow> rows) {
 
 const Text& LessonListModel::CellText(int row, int column) const {
   if (row < 0 || row >= rowCount() || column < 0 || column >= ColumnCount) return kNoText;
-  return Field(const_cast<LessonRow&>(rows_[static_cast<std::size_t>(row)].lesson), column);
+  return rows_[static_cast<std::size_t>(row)].lesson.*Field(column);
 }
 
 void LessonListModel::SetCellText(int row, int column, Text text) {
   if (row < 0 || row >= rowCount() || column < 0 || column >= ColumnCount) return;
-  Field(rows_[static_cast<std::size_t>(row)].lesson, column) = std::move(text);
+  rows_[static_cast<std::size_t>(row)].lesson.*Field(column) = std::move(text);
   emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
 }
 

@@ -47,7 +47,7 @@ class LessonListModel final : public QAbstractTableModel {
     int progress = -1;  // no bar until a download reports
     QString tooltip;
   };
-  static Text& Field(LessonRow& lesson, int column);
+  static Text LessonRow::*Field(int column);
 
   std::vector<Row> rows_;
   RowId nextId_ = 1;

@@ -51,12 +51,10 @@ void StartupSequence::ShowPicture(const ByteSet& bytes) {
   form_.pictureBox->setPixmap(QPixmap::fromImage(fitted));
 }
 
-void StartupSequence::OpenAnnouncedAddress() {
-  if (!fields_.openAddress.empty()) OpenWebAddress(shell_, fields_.openAddress);
-}
+void StartupSequence::OpenAnnouncedAddress() { OpenWebAddress(shell_, fields_.openAddress); }
 
 void StartupSequence::RunGate() {
-  if (!fields_.openAddress.empty()) OpenWebAddress(shell_, fields_.openAddress);
+  OpenAnnouncedAddress();  // at every start, whatever the versions
   Text ignored;
   if (DecideVersion(fields_.latestVersion, OwnFileVersion({}, &ignored, false)) == GateDecision::GoOn) {
     emit gatePassed();

@@ -74,7 +74,6 @@ void PlayerSession::Load(const std::string& url, bool autoStart) {
     mpv_.Command({"stop"});
     playState_ = kStopped;
     openState_ = kOpenUndefined;
-    emit stateChanged();
     return;
   }
   mpv_.Command({"loadfile", url.c_str(), "replace", autoStart ? "pause=no" : "pause=yes"});
@@ -122,7 +121,6 @@ void PlayerSession::DrainEvents() {
       default:
         break;
     }
-    emit stateChanged();
   }
 }
 
@@ -170,7 +168,6 @@ void PlayerSession::SetFullScreen(bool on) {
     client->setMaximumSize(clientMaximum_);
     host_->setGeometry(hostGeometry_);
   }
-  emit stateChanged();
 }
 
 bool PlayerSession::eventFilter(QObject* watched, QEvent* event) {

@@ -54,7 +54,6 @@ class PlayerSession final : public QObject {
 
  signals:
   void playbackStarted();  // the first frame of a file is shown
-  void stateChanged();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

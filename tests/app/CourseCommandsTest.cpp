@@ -12,6 +12,7 @@
 #include "app/QtText.h"
 #include "download/AddressExport.h"
 #include "net/TlsTrust.h"
+#include "tests/support/HostileNames.h"
 #include "tests/support/LessonSite.h"
 #include "tests/support/TempDir.h"
 
@@ -179,21 +180,7 @@ class CourseCommandsTest : public QObject {
   }
 
   void hostileNamesStayInTheirFolders() {
-    std::string longChinese;
-    for (int i = 0; i < 100; ++i) longChinese += "中";
-    const std::vector<std::string> names = {"../x",
-                                            "..%2Fx",
-                                            "/etc/x",
-                                            "a/b",
-                                            "..",
-                                            ".",
-                                            "",
-                                            "ctl\x01",
-                                            "evil\u202Egpj.mp4",
-                                            "...lead",
-                                            "😀 emoji",
-                                            longChinese + "1",
-                                            longChinese + "2"};
+    const std::vector<std::string> names = test::HostileNames();
     site_->AddCourse("h", "../../课", names);
     QVERIFY(Fetch("h"));
     QVERIFY(DownloadAll());

@@ -10,6 +10,7 @@
 #include "download/CourseFiles.h"
 #include "download/DownloadSteps.h"
 #include "download/ReplaceFile.h"
+#include "tests/support/HostileNames.h"
 #include "tests/support/TempDir.h"
 #include "text/CharsetConvert.h"
 
@@ -89,24 +90,7 @@ TEST(ReplaceFile, WholeOrNothing) {
 
 TEST(CourseFiles, HostileNamesStayInTheirFolder) {
   test::TempDir program;
-  const std::vector<std::string> hostile = {
-      "../x",
-      "..%2Fx",
-      "/etc/x",
-      "a/b",
-      "..",
-      ".",
-      "",
-      "ctl\x01\x1F\x7F",
-      "evil\xE2\x80\xAE"
-      "4pm.exe",
-      "...hidden",
-      "\xF0\x9F\x98\x80 emoji",
-      std::string(300, 'x'),
-  };
-  std::string longChinese;
-  for (int i = 0; i < 100; ++i) longChinese += "中";  // 300 bytes on disk
-  std::set<std::string> paths;
+  const std::vector<std::string> hostile = test::HostileNames();
   for (const std::string& title : hostile) {
     for (const std::string& name : hostile) {
       Text path = LessonFilePath(program.Path(), Utf8ToGbk(title), Row("7", name, "u"), ".mp4");
@@ -125,6 +109,7 @@ TEST(CourseFiles, HostileNamesStayInTheirFolder) {
   EXPECT_EQ(GbkToUtf8(LessonFilePath("/p", "", Row("3", "", "u"), ".mp3")), "/p/3.mp3");
   EXPECT_EQ(GbkToUtf8(LessonFilePath("/p", Utf8ToGbk("课"), Row("3", "第3课", "u"), ".mp4")),
             "/p/课/第3课.mp4");
+  const std::string longChinese = hostile[11];
   Text cut = LessonFilePath("/p", "", Row("1", longChinese, "u"), ".mp4");
   EXPECT_TRUE(GbkToUtf8(cut).ends_with("中.mp4"));
   EXPECT_EQ(cut, LessonFilePath("/p", "", Row("2", longChinese + "different tail", "u"), ".mp4"))

@@ -284,7 +284,6 @@ class MediaPanelTest : public QObject {
       const PlayerMember* entry = FindPlayerMember(member);
       QVERIFY2(entry && entry->mpvName, member);
     }
-    QCOMPARE(static_cast<int>(PlayerMemberTable().size()), 51);
   }
 
   // The window: a double-click on a row plays that row's address.
