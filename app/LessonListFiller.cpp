@@ -10,7 +10,7 @@ namespace lumiq {
 namespace {
 
 // Each step adds rows for at most this long before the window processes its events.
-constexpr auto kStepBudget = std::chrono::milliseconds(8);
+constexpr auto kStepBudget = std::chrono::milliseconds(6);
 
 }  // namespace
 
@@ -71,7 +71,8 @@ void LessonListFiller::AddSomeRows() {
     const std::size_t end = std::min(pending_.size(), next_ + kBatch);
     rows.reserve(end - next_);
     for (; next_ < end; ++next_) {
-      ListedLesson& lesson = pending_[next_];
+      // Taken out, so that its texts are freed here, within the step's time.
+      ListedLesson lesson = std::move(pending_[next_]);
       rows.push_back({std::to_string(next_ + 1), std::move(lesson.name), Text(),
                       AddressForQuality(lesson.voiceAddress, quality_)});
     }

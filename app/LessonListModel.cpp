@@ -12,7 +12,7 @@ const Text kNoText;
 LessonListModel::LessonListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int LessonListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  return parent.isValid() ? 0 : static_cast<int>(lessons_.size());
 }
 
 int LessonListModel::columnCount(const QModelIndex& parent) const {
@@ -34,14 +34,14 @@ Text LessonRow::*LessonListModel::Field(int column) {
 
 QVariant LessonListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount) return {};
-  const Row& row = rows_[static_cast<std::size_t>(index.row())];
+  const RowMarks& marks = marks_[static_cast<std::size_t>(index.row())];
   switch (role) {
     case Qt::DisplayRole:
       return ToQString(CellText(index.row(), index.column()));
     case kProgressRole:
-      return index.column() == StatusColumn && row.progress >= 0 ? QVariant(row.progress) : QVariant();
+      return index.column() == StatusColumn && marks.progress >= 0 ? QVariant(marks.progress) : QVariant();
     case Qt::ToolTipRole:
-      return index.column() == StatusColumn && !row.tooltip.isEmpty() ? row.tooltip : QVariant();
+      return index.column() == StatusColumn && !marks.tooltip.isEmpty() ? marks.tooltip : QVariant();
     default:
       return {};
   }
@@ -71,25 +71,28 @@ int LessonListModel::Append(std::vector<LessonRow> rows) {
   const int first = rowCount();
   if (rows.empty()) return first;
   beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-  for (LessonRow& lesson : rows) rows_.push_back({nextId_++, std::move(lesson)});
+  for (LessonRow& lesson : rows) {
+    lessons_.push_back(std::move(lesson));
+    marks_.push_back({nextId_++});
+  }
   endInsertRows();
   return first;
 }
 
 const Text& LessonListModel::CellText(int row, int column) const {
   if (row < 0 || row >= rowCount() || column < 0 || column >= ColumnCount) return kNoText;
-  return rows_[static_cast<std::size_t>(row)].lesson.*Field(column);
+  return lessons_[static_cast<std::size_t>(row)].*Field(column);
 }
 
 void LessonListModel::SetCellText(int row, int column, Text text) {
   if (row < 0 || row >= rowCount() || column < 0 || column >= ColumnCount) return;
-  rows_[static_cast<std::size_t>(row)].lesson.*Field(column) = std::move(text);
+  lessons_[static_cast<std::size_t>(row)].*Field(column) = std::move(text);
   emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
 }
 
 void LessonListModel::SetProgress(int row, int percent, QString tooltip) {
   if (row < 0 || row >= rowCount()) return;
-  Row& target = rows_[static_cast<std::size_t>(row)];
+  RowMarks& target = marks_[static_cast<std::size_t>(row)];
   target.progress = percent;
   target.tooltip = std::move(tooltip);
   emit dataChanged(index(row, StatusColumn), index(row, StatusColumn), {kProgressRole, Qt::ToolTipRole});
@@ -98,35 +101,41 @@ void LessonListModel::SetProgress(int row, int percent, QString tooltip) {
 void LessonListModel::Remove(int row) {
   if (row < 0 || row >= rowCount()) return;
   beginRemoveRows({}, row, row);
-  rows_.erase(rows_.begin() + row);
+  lessons_.erase(lessons_.begin() + row);
+  marks_.erase(marks_.begin() + row);
   endRemoveRows();
 }
 
 void LessonListModel::Clear() {
-  if (rows_.empty()) return;
+  if (lessons_.empty()) return;
   beginResetModel();
-  rows_.clear();
+  lessons_.clear();
+  marks_.clear();
   endResetModel();
 }
 
 std::vector<LessonRow> LessonListModel::TakeAll() {
   std::vector<LessonRow> taken;
-  if (rows_.empty()) return taken;
+  if (lessons_.empty()) return taken;
   beginResetModel();
-  taken.reserve(rows_.size());
-  for (Row& row : rows_) taken.push_back(std::move(row.lesson));
-  std::vector<Row>().swap(rows_);
+  taken.swap(lessons_);  // in one step, however long the list
+  std::vector<RowMarks>().swap(marks_);
   endResetModel();
   return taken;
 }
 
+void LessonListModel::Reserve(std::size_t count) {
+  lessons_.reserve(count);
+  marks_.reserve(count);
+}
+
 RowId LessonListModel::IdOf(int row) const {
-  return row >= 0 && row < rowCount() ? rows_[static_cast<std::size_t>(row)].id : 0;
+  return row >= 0 && row < rowCount() ? marks_[static_cast<std::size_t>(row)].id : 0;
 }
 
 int LessonListModel::RowOf(RowId id) const {
-  for (std::size_t row = 0; row < rows_.size(); ++row) {
-    if (rows_[row].id == id) return static_cast<int>(row);
+  for (std::size_t row = 0; row < marks_.size(); ++row) {
+    if (marks_[row].id == id) return static_cast<int>(row);
   }
   return -1;
 }

@@ -36,20 +36,22 @@ class LessonListModel final : public QAbstractTableModel {
   void Clear();
   std::vector<LessonRow> TakeAll();
   // Room for this many rows in all, so filling never moves the rows already there.
-  void Reserve(std::size_t count) { rows_.reserve(count); }
+  void Reserve(std::size_t count);
   RowId IdOf(int row) const;
   int RowOf(RowId id) const;
 
  private:
-  struct Row {
+  // What the list adds to a lesson, kept beside the lessons so that the
+  // lessons can be handed away whole in one step.
+  struct RowMarks {
     RowId id;
-    LessonRow lesson;
     int progress = -1;  // no bar until a download reports
     QString tooltip;
   };
   static Text LessonRow::*Field(int column);
 
-  std::vector<Row> rows_;
+  std::vector<LessonRow> lessons_;
+  std::vector<RowMarks> marks_;  // one per lesson, same position
   RowId nextId_ = 1;
 };
 
