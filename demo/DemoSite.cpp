@@ -1,100 +1,115 @@
 // The demo course site: one course of eight lessons, each in the three
 // renditions its addresses name, and an announcement that lets the demo
-// program start. HTTPS on 127.0.0.1 with the demo tree's own CA.
-//   lumiq-demo-site CERT KEY MEDIA_FOLDER PORT [ANNOUNCED_VERSION|--no-announcement]
+// program start. HTTPS on 127.0.0.1 with the demo tree's own CA. Every
+// request is logged on standard output as "<method> <path> <status>".
+//   lumiq-demo-site CERT KEY MEDIA_FOLDER PORT [--version V] [--no-announcement] [--slow BYTES_PER_SECOND]
 #include <httplib.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "coursesite/CourseSite.h"
+
 namespace {
+
+struct Options {
+  std::string certificate, key, media;
+  int port = 0;
+  std::string version = LUMIQ_DEMO_VERSION;  // the demo program's own: the gate lets it start
+  bool announcement = true;
+  std::size_t bytesPerSecond = 0;  // 0: media at full speed
+};
+
+bool ReadOptions(int argc, char* argv[], Options& options) {
+  if (argc < 5) return false;
+  options.certificate = argv[1];
+  options.key = argv[2];
+  options.media = argv[3];
+  options.port = std::atoi(argv[4]);
+  for (int i = 5; i < argc; ++i) {
+    const std::string option = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (option == "--no-announcement") {
+      options.announcement = false;
+    } else if (option == "--version" && hasValue) {
+      options.version = argv[++i];
+    } else if (option == "--slow" && hasValue) {
+      options.bytesPerSecond = std::strtoul(argv[++i], nullptr, 10);
+    } else {
+      return false;
+    }
+  }
+  return options.port > 0;
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-httplib::SSLServer* running = nullptr;
+std::string Announcement(const std::string& site, const std::string& version) {
+  return "<html><body><p>公告</p><p>--------</p><p>【最新版本号】" + version +
+         "--------</p><p>【更新时间】2026-12-12--------</p><p>【图片地址】" + site +
+         "/notice.png--------</p><p>【软件说明】演示站点：八节课，可播放、下载、导出--------</"
+         "p><p>【更新地址】" +
+         site + "/--------</p><p>【adress】--------</p><p>----------------</p></body></html>";
+}
+
+httplib::SSLServer* runningServer = nullptr;
+lumiq::site::CourseSite* runningCourse = nullptr;
 
 void Stop(int) {
-  if (running) running->stop();
+  runningCourse->EndSlowAnswers();  // the server waits for its answers to end
+  runningServer->stop();
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: lumiq-demo-site CERT KEY MEDIA_FOLDER PORT [VERSION|--no-announcement]\n");
+  Options options;
+  if (!ReadOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: lumiq-demo-site CERT KEY MEDIA_FOLDER PORT [--version V] [--no-announcement] "
+                 "[--slow BYTES_PER_SECOND]\n");
     return 2;
   }
-  const std::string media = argv[3];
-  const int port = std::atoi(argv[4]);
-  const std::string version = argc > 5 ? argv[5] : LUMIQ_DEMO_VERSION;
-  const std::string site = "https://127.0.0.1:" + std::to_string(port);
-
-  httplib::SSLServer server(argv[1], argv[2]);
+  const std::string site = "https://127.0.0.1:" + std::to_string(options.port);
+  httplib::SSLServer server(options.certificate.c_str(), options.key.c_str());
   if (!server.is_valid()) return 1;
+  server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+    std::printf("%s %s %d\n", request.method.c_str(), request.path.c_str(), response.status);
+    std::fflush(stdout);
+  });
 
+  lumiq::site::CourseSite course(server, site);
   const std::vector<std::string> names = {
       "第1课 认识剪辑软件", "第2课 导入与整理素材", "第3课 剪切/拼接的基本功", "第4课 转场与节奏",
       "第5课 字幕和配乐 🎵", "第6课 调色入门",       "第7课 导出设置",          "第8课 作品点评",
   };
-  std::string lessons = "{\"code\":0,\"data\":{\"items\":[";
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i) lessons += ',';
-    lessons += "{\"id\":" + std::to_string(i + 1) + ",\"name\":\"" + names[i] + "\",\"video_voice_url\":\"" +
-               site + "/media/" + std::to_string(i + 1) + "/v.f1020.mp3\"}";
-  }
-  lessons += "]}}";
-
-  server.Get("/l/s/demo-course", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content(
-        "<html><head><meta charset=\"utf-8\"><title> 演示课程：八节课学会剪辑 | Lumik课堂</title></head>"
-        "<body>演示课程</body></html>",
-        "text/html; charset=utf-8");
-  });
-  server.Get("/api/lesson/series/lessons",
-             [lessons](const httplib::Request& request, httplib::Response& response) {
-               if (request.get_param_value("series_id") != "demo-course") {
-                 response.status = 404;
-                 return;
-               }
-               response.set_content(lessons, "application/json; charset=utf-8");
-             });
   // Every lesson plays the same three small files, one for each rendition.
-  server.Get(R"(/media/[1-8]/(v\.f1020\.mp3|v\.f20\.mp4|v\.f30\.mp4))",
-             [media](const httplib::Request& request, httplib::Response& response) {
-               std::string content = ReadFile(media + "/" + request.matches[1].str());
-               if (content.empty()) {
-                 response.status = 404;
-                 return;
-               }
-               response.set_content(content,
-                                    request.matches[1].str().ends_with(".mp3") ? "audio/mpeg" : "video/mp4");
-             });
-  if (version != "--no-announcement") {
-    const std::string notice =
-        "<html><body><p>公告</p><p>--------</p><p>【最新版本号】" + version +
-        "--------</p><p>【更新时间】2026-12-12--------</p><p>【图片地址】" + site +
-        "/notice.png--------</p><p>【软件说明】演示站点：八节课，可播放、下载、导出--------</"
-        "p><p>【更新地址】" +
-        site + "/--------</p><p>【adress】--------</p><p>----------------</p></body></html>";
-    server.Get("/notice.html", [notice](const httplib::Request&, httplib::Response& response) {
-      response.set_content(notice, "text/html; charset=utf-8");
-    });
-    server.Get("/notice.png", [media](const httplib::Request&, httplib::Response& response) {
-      response.set_content(ReadFile(media + "/notice.png"), "image/png");
-    });
+  course.AddCourse("demo-course", "演示课程：八节课学会剪辑", names, [&](int, const std::string& rendition) {
+    return ReadFile(options.media + "/" + rendition);
+  });
+  for (std::size_t lesson = 1; lesson <= names.size() && options.bytesPerSecond > 0; ++lesson) {
+    for (const char* rendition : lumiq::site::CourseSite::kRenditions)
+      course.ThrottleMedia("/media/demo-course/" + std::to_string(lesson) + "/" + rendition,
+                           options.bytesPerSecond);
+  }
+  if (options.announcement) {
+    course.SetFile("/notice.html", Announcement(site, options.version), "text/html; charset=utf-8");
+    course.SetFile("/notice.png", ReadFile(options.media + "/notice.png"), "image/png");
   }
 
-  running = &server;
+  runningServer = &server;
+  runningCourse = &course;
   std::signal(SIGTERM, &Stop);
   std::signal(SIGINT, &Stop);
   std::printf("demo course site on %s/l/s/demo-course\n", site.c_str());
   std::fflush(stdout);
-  return server.listen("127.0.0.1", port) ? 0 : 1;
+  return server.listen("127.0.0.1", options.port) ? 0 : 1;
 }

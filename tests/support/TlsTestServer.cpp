@@ -12,9 +12,11 @@ TlsTestServer::TlsTestServer(LeafKind kind)
   while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-TlsTestServer::~TlsTestServer() {
+TlsTestServer::~TlsTestServer() { Stop(); }
+
+void TlsTestServer::Stop() {
   server_.stop();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 std::string TlsTestServer::Url(const std::string& path) const {

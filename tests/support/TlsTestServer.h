@@ -20,6 +20,8 @@ class TlsTestServer final {
   // Add handlers before the first request.
   httplib::Server& Routes() { return server_; }
   int Port() const { return port_; }
+  // Stops answering and waits for the server's thread; also done on destruction.
+  void Stop();
   std::string Url(const std::string& path = "/") const;
 
  private:
