@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include <QCloseEvent>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QScreen>
@@ -67,6 +68,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // The player ends while its window still stands: its own X window is a
+  // child of the panel's, and once that is gone the player's last requests
+  // fail in a way the X library answers by ending the process.
+  panel_.Destroy();
+  QMainWindow::closeEvent(event);
 }
 
 void MainWindow::CreateMediaPanel() {
