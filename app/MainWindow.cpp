@@ -71,9 +71,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  // The player ends while its window still stands: its own X window is a
-  // child of the panel's, and once that is gone the player's last requests
-  // fail in a way the X library answers by ending the process.
+  // The player ends while its window still stands. Its own X window is a
+  // child of the panel's; ended after the close, its last requests were seen
+  // to fail on a window already gone, and the X library's default handler
+  // (which the player restores when its video output ends) answers such a
+  // failure by ending the process, skipping the exit routine.
   panel_.Destroy();
   QMainWindow::closeEvent(event);
 }

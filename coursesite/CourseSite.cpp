@@ -75,11 +75,10 @@ void CourseSite::ServeMedia(const httplib::Request& request, httplib::Response& 
   }
   auto throttled = throttled_.find(request.path);
   if (throttled == throttled_.end()) {
-    response.set_content(media->second, "application/octet-stream");  // ranges are answered by the server
+    response.set_content(*media->second, "application/octet-stream");  // ranges are answered by the server
     return;
   }
-  // The answer reads the content after the lock is gone: a copy of its own.
-  auto content = std::make_shared<const std::string>(media->second);
+  std::shared_ptr<const std::string> content = media->second;  // read after the lock is gone
   const std::size_t step = std::max<std::size_t>(1, throttled->second / 20);
   response.set_content_provider(
       content->size(), "application/octet-stream",
@@ -111,7 +110,8 @@ void CourseSite::AddCourse(const std::string& seriesId, const std::string& title
     const std::string folder = "/media/" + seriesId + "/" + std::to_string(i) + "/";
     addresses.push_back(siteUrl_ + folder + kRenditions[0]);
     for (const char* rendition : kRenditions)
-      media_[folder + rendition] = content(static_cast<int>(i), rendition);
+      media_[folder + rendition] =
+          std::make_shared<const std::string>(content(static_cast<int>(i), rendition));
   }
   answers_[seriesId] = LessonsAnswer(names, addresses);
 }
@@ -127,7 +127,7 @@ void CourseSite::SetTitle(const std::string& seriesId, const std::string& title)
 std::string CourseSite::LessonBytes(const std::string& seriesId, int n, const std::string& rendition) const {
   std::lock_guard guard(lock_);
   auto media = media_.find("/media/" + seriesId + "/" + std::to_string(n) + "/" + rendition);
-  return media == media_.end() ? std::string() : media->second;
+  return media == media_.end() ? std::string() : *media->second;
 }
 
 void CourseSite::FailMedia(const std::string& path) {

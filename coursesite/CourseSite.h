@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -65,7 +66,8 @@ class CourseSite final {
   mutable std::mutex lock_;
   std::map<std::string, std::string> answers_;
   std::map<std::string, std::string> pages_;
-  std::map<std::string, std::string> media_;
+  // Shared, so that an answer still being sent keeps its bytes when the path is failed meanwhile.
+  std::map<std::string, std::shared_ptr<const std::string>> media_;
   std::map<std::string, std::size_t> throttled_;
   std::map<std::string, std::pair<std::string, std::string>> files_;
   std::vector<std::string> asked_;

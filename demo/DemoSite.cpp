@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -91,14 +92,18 @@ int main(int argc, char* argv[]) {
       "第1课 认识剪辑软件", "第2课 导入与整理素材", "第3课 剪切/拼接的基本功", "第4课 转场与节奏",
       "第5课 字幕和配乐 🎵", "第6课 调色入门",       "第7课 导出设置",          "第8课 作品点评",
   };
-  // Every lesson plays the same three small files, one for each rendition.
-  course.AddCourse("demo-course", "演示课程：八节课学会剪辑", names, [&](int, const std::string& rendition) {
-    return ReadFile(options.media + "/" + rendition);
-  });
-  for (std::size_t lesson = 1; lesson <= names.size() && options.bytesPerSecond > 0; ++lesson) {
-    for (const char* rendition : lumiq::site::CourseSite::kRenditions)
-      course.ThrottleMedia("/media/demo-course/" + std::to_string(lesson) + "/" + rendition,
-                           options.bytesPerSecond);
+  // Every lesson plays the same three small files, one for each rendition, read once.
+  std::map<std::string, std::string> renditions;
+  for (const char* rendition : lumiq::site::CourseSite::kRenditions)
+    renditions[rendition] = ReadFile(options.media + "/" + rendition);
+  course.AddCourse("demo-course", "演示课程：八节课学会剪辑", names,
+                   [&](int, const std::string& rendition) { return renditions[rendition]; });
+  if (options.bytesPerSecond > 0) {
+    for (std::size_t lesson = 1; lesson <= names.size(); ++lesson) {
+      for (const char* rendition : lumiq::site::CourseSite::kRenditions)
+        course.ThrottleMedia("/media/demo-course/" + std::to_string(lesson) + "/" + rendition,
+                             options.bytesPerSecond);
+    }
   }
   if (options.announcement) {
     course.SetFile("/notice.html", Announcement(site, options.version), "text/html; charset=utf-8");

@@ -286,8 +286,8 @@ class MediaPanelTest : public QObject {
     }
   }
 
-  // The window: a double-click on a row plays that row's address.
-  void aDoubleClickPlaysTheRow() {
+  // The window: a double-click on a row plays that row's address; closing the window ends the player first.
+  void aDoubleClickPlaysTheRowAndClosingEndsThePlayer() {
     test::LessonSite site;
     site.SetAnswer("p", "{\"data\":{\"items\":[{\"name\":\"one\",\"video_voice_url\":\"" +
                             mp3Server_->Url("/a.mp3") + "\"}]}}");
@@ -313,6 +313,14 @@ class MediaPanelTest : public QObject {
     window.PlaySelectedLesson();
     QCOMPARE(program.Panel().PlayState(), 1);
     QCOMPARE(program.Panel().Url(), Text());
+
+    // Closing the window while a lesson plays ends the player before anything of the window goes.
+    list->selectRow(0);
+    window.PlaySelectedLesson();
+    QTRY_COMPARE_WITH_TIMEOUT(program.Panel().PlayState(), 3, 15000);
+    QVERIFY(window.close());
+    QCOMPARE(program.Panel().Host(), nullptr);
+    QCOMPARE(program.Panel().PlayState(), 0);  // no player any more
   }
 };
 

@@ -16,7 +16,6 @@ class LessonSite final {
   ~LessonSite();
 
   std::string SiteUrl() const { return server_.Url(""); }
-  site::CourseSite& Site() { return site_; }
 
   void SetAnswer(const std::string& seriesId, std::string body) {
     site_.SetAnswer(seriesId, std::move(body));
