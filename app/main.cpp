@@ -2,6 +2,8 @@
 #include <QStandardPaths>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "app/LumiqAddresses.h"
 #include "app/Program.h"
@@ -25,7 +27,15 @@ int main(int argc, char* argv[]) {
   settings.exampleSeries = lumiq::kExampleSeries;
   // The player trusts the system's certificates and the compiled-in CA, given as one private file.
   const auto runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).toStdString();
-  settings.player.caFile = lumiq::PlayerTrustFile(lumiq::kCompiledInCaPem, runtimeFolder).string();
-  lumiq::Program program(std::move(settings));
-  return program.Run();
+  const std::filesystem::path trustFile = lumiq::PlayerTrustFile(lumiq::kCompiledInCaPem, runtimeFolder);
+  settings.player.caFile = trustFile.string();
+  int exitCode = 0;
+  {
+    lumiq::Program program(std::move(settings));
+    exitCode = program.Run();
+  }
+  // The player is gone with the program: its trust file is not left behind.
+  std::error_code ignored;
+  if (!trustFile.empty()) std::filesystem::remove(trustFile, ignored);
+  return exitCode;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "text/FilePath.h"
@@ -31,8 +32,11 @@ bool WriteAll(int fd, const ByteSet& content) {
 }  // namespace
 
 bool ReplaceFileContent(std::string_view gbkPath, const ByteSet& content) {
-  const std::string target = PathFromText(gbkPath).string();
-  std::string temporary = target + ".XXXXXX";
+  const std::filesystem::path targetPath = PathFromText(gbkPath);
+  const std::string target = targetPath.string();
+  // A short name of its own beside the file: the file's name may already be
+  // as long as a name can be.
+  std::string temporary = (targetPath.parent_path() / ".lumiq-XXXXXX").string();
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
   fchmod(fd, 0644);

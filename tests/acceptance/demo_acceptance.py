@@ -133,11 +133,11 @@ class DemoProgram:
         os.makedirs(self.directory)
         shutil.copy2(os.environ["LUMIQ_PROGRAM"], self.directory)
         home = os.path.join(folder, "home")
-        runtime = os.path.join(folder, "runtime")
+        self.runtime = os.path.join(folder, "runtime")
         os.makedirs(home)
-        os.makedirs(runtime, mode=0o700)
+        os.makedirs(self.runtime, mode=0o700)
         environment = {key: value for key, value in os.environ.items() if not key.startswith("QT_")}
-        environment.update(HOME=home, XDG_RUNTIME_DIR=runtime)
+        environment.update(HOME=home, XDG_RUNTIME_DIR=self.runtime)
         # What the program says on its way is kept beside the screenshots.
         self.output = open(os.path.join(SHOTS, "program-%d.log" % os.getpid()), "ab")
         self.process = subprocess.Popen([os.path.join(self.directory, os.path.basename(os.environ["LUMIQ_PROGRAM"]))],
@@ -273,9 +273,15 @@ class DemoAcceptance(unittest.TestCase):
             time.sleep(0.3)
         export = os.path.join(program.directory, "[" + COURSE_TITLE + QUALITIES["high"][2])
         program.click(EXPORT)
-        wait_until(lambda: read_bytes(export) == export_bytes("high", [1, 3, 4, 6, 7, 8]), "the export without the deleted rows", 10)
+        wait_until(lambda: read_bytes(export) == export_bytes("high", [1, 3, 4, 6, 7, 8]),
+                   "the export without the deleted rows", 10)
 
+        def trust_files():
+            return [name for name in os.listdir(program.runtime) if name.startswith("lumiq-")]
+
+        self.assertTrue(trust_files(), "the player's trust file while the program runs")
         self.assertEqual(program.close(), 0)
+        self.assertEqual(trust_files(), [], "the player's trust file is gone with the program")
 
     def test_closing_during_a_download_ends_the_program_and_leaves_no_partial_file(self):
         program = self.start("--slow", "20000")

@@ -79,6 +79,11 @@ TEST(ReplaceFile, WholeOrNothing) {
   test::WriteWholeFile(folder / "f.txt", "old content");
   EXPECT_TRUE(ReplaceFileContent(folder / "f.txt", ToBytes("new")));
   EXPECT_EQ(test::ReadWholeFile(folder / "f.txt"), "new");
+  // A name as long as a safe name can be (250 bytes).
+  const std::string longest = std::string(246, 'a') + ".txt";
+  EXPECT_TRUE(ReplaceFileContent(folder / longest, ToBytes("long")));
+  EXPECT_EQ(test::ReadWholeFile(folder / longest), "long");
+  std::filesystem::remove(folder / longest);
   // No folder to write into; a folder standing where the file should go.
   EXPECT_FALSE(ReplaceFileContent(folder / "missing/f.txt", ToBytes("x")));
   std::filesystem::create_directory(folder / "taken");
