@@ -98,17 +98,9 @@ void JpegWarning(j_common_ptr info, int level) {
   if (level < 0) JpegFail(info);
 }
 
-struct JpegProgress {
-  jpeg_progress_mgr manager;
-  bool tooManyScans = false;
-};
-
 void JpegMonitor(j_common_ptr info) {
-  auto* progress = reinterpret_cast<JpegProgress*>(info->progress);
-  if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans) {
-    progress->tooManyScans = true;
+  if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans)
     info->err->error_exit(info);
-  }
 }
 
 }  // namespace
@@ -118,13 +110,13 @@ std::optional<DecodedPicture> DecodeJpeg(const ByteSet& bytes) {
   struct State {
     jpeg_decompress_struct info;
     JpegError error;
-    JpegProgress progress;
+    jpeg_progress_mgr progress;
     DecodedPicture picture;
   };
   const auto state = std::make_unique<State>();
   jpeg_decompress_struct& info = state->info;
   JpegError& error = state->error;
-  JpegProgress& progress = state->progress;
+  jpeg_progress_mgr& progress = state->progress;
   DecodedPicture& picture = state->picture;
   info.err = jpeg_std_error(&error.manager);
   error.manager.error_exit = &JpegFail;
@@ -134,8 +126,8 @@ std::optional<DecodedPicture> DecodeJpeg(const ByteSet& bytes) {
     return std::nullopt;
   }
   jpeg_create_decompress(&info);
-  progress.manager.progress_monitor = &JpegMonitor;
-  info.progress = &progress.manager;
+  progress.progress_monitor = &JpegMonitor;
+  info.progress = &progress;
   info.mem->max_memory_to_use = 256L << 20;
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) JpegFail(reinterpret_cast<j_common_ptr>(&info));
