@@ -35,7 +35,10 @@ MainWindow::MainWindow(MainWindowSettings settings, DownloadManager& manager, Me
                                  manager_, TextFromPath(settings_.programDirectory), this);
 
   startup_ = new StartupSequence(form_, settings_.announcementUrl, shell, this);
-  connect(startup_, &StartupSequence::gatePassed, this, &MainWindow::CreateMediaPanel);
+  connect(startup_, &StartupSequence::gatePassed, this, [this] {
+    HoldCommands(false);
+    CreateMediaPanel();
+  });
   connect(startup_, &StartupSequence::programEnding, this, &MainWindow::programEnding);
   form_.statusBar->installEventFilter(this);
   for (QLabel* part : form_.statusParts) part->installEventFilter(this);
@@ -57,7 +60,19 @@ std::optional<Quality> MainWindow::CheckedQuality() const {
   return std::nullopt;
 }
 
-void MainWindow::OnMainWindowCreated() { startup_->Start(); }
+void MainWindow::OnMainWindowCreated() {
+  HoldCommands(true);
+  startup_->Start();
+}
+
+void MainWindow::HoldCommands(bool held) {
+  commandsHeld_ = held;
+  for (QWidget* control :
+       {static_cast<QWidget*>(form_.fetchButton), static_cast<QWidget*>(form_.exportButton),
+        static_cast<QWidget*>(form_.downloadAllButton)})
+    control->setEnabled(!held);
+  form_.downloadMenu->setEnabled(!held);
+}
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // A left press anywhere on the status bar opens the announced address.
@@ -100,14 +115,19 @@ void MainWindow::CancelWork() {
 }
 
 void MainWindow::FetchLessonList() {
+  if (commandsHeld_) return;
   if (filler_->Running()) return;               // the list is still filling from the last click
   if (commands_->DownloadAllRunning()) return;  // its rows are being downloaded
   filler_->Start(SeriesIdFromAddress(FromQString(form_.addressBox->text())), form_.lessonList->TakeAllRows());
 }
 
-void MainWindow::ShowDownloadMenu() { form_.downloadMenu->popup(QCursor::pos() + QPoint(3, 3)); }
+void MainWindow::ShowDownloadMenu() {
+  if (commandsHeld_) return;
+  form_.downloadMenu->popup(QCursor::pos() + QPoint(3, 3));
+}
 
 void MainWindow::DeleteSelectedRow() {
+  if (commandsHeld_) return;
   int row = form_.lessonList->CurrentRow();
   if (row < 0) return;
   form_.lessonList->DeleteRow(row);
@@ -116,15 +136,24 @@ void MainWindow::DeleteSelectedRow() {
   form_.lessonList->clearSelection();
 }
 
-void MainWindow::DeleteAllRows() { form_.lessonList->Clear(); }
+void MainWindow::DeleteAllRows() {
+  if (!commandsHeld_) form_.lessonList->Clear();
+}
 
-void MainWindow::DownloadSelected() { commands_->DownloadSelected(); }
+void MainWindow::DownloadSelected() {
+  if (!commandsHeld_) commands_->DownloadSelected();
+}
 
-void MainWindow::DownloadAll() { commands_->DownloadAll(); }
+void MainWindow::DownloadAll() {
+  if (!commandsHeld_) commands_->DownloadAll();
+}
 
-void MainWindow::ExportAddresses() { commands_->ExportAddresses(); }
+void MainWindow::ExportAddresses() {
+  if (!commandsHeld_) commands_->ExportAddresses();
+}
 
 void MainWindow::PlaySelectedLesson() {
+  if (commandsHeld_) return;
   // No row selected: empty text, which stops playback and clears the picture.
   int row = form_.lessonList->CurrentRow();
   panel_.Url(row < 0 ? Text() : form_.lessonList->Cell(row, LessonTable::AddressColumn));

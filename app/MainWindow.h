@@ -39,8 +39,12 @@ class MainWindow final : public QMainWindow {
   std::optional<Quality> CheckedQuality() const;
 
   // Runs once the window and its controls exist: the announcement, then the
-  // version gate, then the media panel.
+  // version gate, then the media panel. The commands are held meanwhile.
   void OnMainWindowCreated();
+  // From the start-up's beginning until its gate has let it go on, the
+  // commands do nothing and their buttons and menu are disabled: no lesson is
+  // fetched, saved or played by a program whose version the gate may refuse.
+  bool CommandsHeld() const { return commandsHeld_; }
   void CreateMediaPanel();
   void CenterOnScreen();
   // Cancels every exchange the window started and waits for its workers.
@@ -65,6 +69,8 @@ class MainWindow final : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void HoldCommands(bool held);
+
   MainWindowSettings settings_;
   DownloadManager& manager_;
   MediaPanel& panel_;
@@ -72,6 +78,7 @@ class MainWindow final : public QMainWindow {
   LessonListFiller* filler_;
   CourseCommands* commands_;
   StartupSequence* startup_;
+  bool commandsHeld_ = false;
 };
 
 }  // namespace lumiq

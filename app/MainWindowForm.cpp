@@ -14,6 +14,7 @@ Control* Place(Control* control, const char* name, int left, int top, int width,
 // takes the rest of the bar.
 QLabel* StatusPart(QStatusBar* bar, const QString& text, int left, int width) {
   auto* part = new QLabel(text, bar);
+  part->setTextFormat(Qt::PlainText);  // the announcement's version and notes come from a remote page
   part->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   part->setGeometry(left, 0, width > 0 ? width : bar->width() - left, bar->height());
   return part;

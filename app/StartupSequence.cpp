@@ -63,8 +63,12 @@ void StartupSequence::RunGate() {
   const QString notice = ToQString(GateNoticeText());
   notice_ = new QMessageBox(QMessageBox::NoIcon, notice, notice, QMessageBox::Yes | QMessageBox::No);
   notice_->setObjectName(QStringLiteral("版本提示"));
+  notice_->setTextFormat(Qt::PlainText);
   notice_->setAttribute(Qt::WA_DeleteOnClose);
-  notice_->setWindowModality(Qt::ApplicationModal);  // the program's windows take no input meanwhile
+  // The program's windows take no input meanwhile. open() would make the box
+  // window-modal whatever was set here, and a box without a parent would then
+  // block nothing: it is shown instead.
+  notice_->setWindowModality(Qt::ApplicationModal);
   notice_->button(QMessageBox::Yes)->setText(QStringLiteral("是"));
   notice_->button(QMessageBox::No)->setText(QStringLiteral("否"));
   QMessageBox* box = notice_;
@@ -74,7 +78,7 @@ void StartupSequence::RunGate() {
       OpenWebAddress(shell_, fields_.updateAddress);
     emit programEnding();
   });
-  notice_->open();
+  notice_->show();
 }
 
 }  // namespace lumiq

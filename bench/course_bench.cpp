@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 #include <cstdio>
 
 #include "app/Program.h"
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
   lumiq::Program program({site.SiteUrl(), site.SiteUrl() + "/notice.html", argv[3]});
   program.Start();
   lumiq::MainWindow& window = program.Window();
+  while (window.CommandsHeld()) QTest::qWait(5);  // until the version gate has let start-up go on
   window.findChild<QLineEdit*>(QStringLiteral("编辑框1"))
       ->setText(lumiq::ToQString(site.SiteUrl() + "/l/s/bench"));
   QSignalSpy filled(&window, &lumiq::MainWindow::lessonListFilled);

@@ -33,8 +33,9 @@ int main(int argc, char* argv[]) {
     QElapsedTimer clock;
     {
       auto program = std::make_unique<lumiq::Program>(
-          lumiq::ProgramSettings{stalled.Url(""), stalled.Url("/notice.html"), "/tmp"});
+          lumiq::ProgramSettings{stalled.Url(""), "https://127.0.0.1:1/notice.html", "/tmp"});
       program->Start();
+      while (program->Window().CommandsHeld()) QTest::qWait(5);  // the unreachable page lets the gate pass
       program->Window()
           .findChild<QLineEdit*>(QStringLiteral("编辑框1"))
           ->setText(lumiq::ToQString(stalled.Url("/l/s/1")));
@@ -63,6 +64,7 @@ int main(int argc, char* argv[]) {
           lumiq::ProgramSettings{site.SiteUrl(), site.SiteUrl() + "/notice.html", folder.Path()});
       program->Start();
       lumiq::MainWindow& window = program->Window();
+      while (window.CommandsHeld()) QTest::qWait(5);
       window.findChild<QLineEdit*>(QStringLiteral("编辑框1"))
           ->setText(lumiq::ToQString(site.SiteUrl() + "/l/s/slow"));
       QSignalSpy filled(&window, &lumiq::MainWindow::lessonListFilled);

@@ -15,6 +15,16 @@ Text TrimSpaceCharacters(const Text& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// The GBK text cut to at most `limit` bytes as UTF-8, at a character boundary.
+Text CutToUtf8Bytes(const Text& gbk, std::size_t limit) {
+  std::string utf8 = GbkToUtf8(gbk);
+  if (utf8.size() <= limit) return gbk;
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
+  utf8.resize(cut);
+  return Utf8ToGbk(utf8);
+}
+
 }  // namespace
 
 ByteSet ExportContent(const std::vector<LessonRow>& rows, Quality quality) {
@@ -26,7 +36,12 @@ ByteSet ExportContent(const std::vector<LessonRow>& rows, Quality quality) {
 }
 
 Text ExportFileName(const Text& courseTitle, Quality quality) {
-  return MakeSafeFileName("[" + courseTitle + TraitsOf(quality).exportSuffix);
+  // A long title gives way, never the quality's mark: cut to what is left
+  // beside "[" and the suffix, the name as a whole needs no cut of its own,
+  // and the three qualities of one course keep three files.
+  const Text& suffix = TraitsOf(quality).exportSuffix;
+  const std::size_t titleBudget = kMaxSafeNameBytes - 1 - GbkToUtf8(suffix).size();
+  return MakeSafeFileName("[" + CutToUtf8Bytes(courseTitle, titleBudget) + suffix);
 }
 
 bool ExportAddresses(const Text& programDirectory, const Text& courseTitle,

@@ -13,7 +13,8 @@ namespace lumiq {
 // and trailing spaces, the closing line. Names and addresses as the site gave them.
 ByteSet ExportContent(const std::vector<LessonRow>& rows, Quality quality);
 
-// "[" + course title + the quality's suffix, made safe as one file name.
+// "[" + course title + the quality's suffix, made safe as one file name; a
+// title too long for it is cut so that the suffix stays whole.
 Text ExportFileName(const Text& courseTitle, Quality quality);
 
 // Writes the export into the program directory, replacing an earlier one

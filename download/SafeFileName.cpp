@@ -8,8 +8,7 @@
 namespace lumiq {
 namespace {
 
-// 255 bytes a name, less room for "(99)" and ";".
-constexpr std::size_t kMaxNameBytes = 255 - 5;
+constexpr std::size_t kMaxNameBytes = kMaxSafeNameBytes;
 
 bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 

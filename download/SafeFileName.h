@@ -7,6 +7,9 @@
 
 namespace lumiq {
 
+// The longest safe name on disk (UTF-8): 255 bytes, less room for "(99)" and ";".
+inline constexpr std::size_t kMaxSafeNameBytes = 255 - 5;
+
 // Empty when nothing of the name is left.
 Text MakeSafeFileName(std::string_view gbkName);
 

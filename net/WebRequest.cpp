@@ -18,6 +18,26 @@ void AppendLine(Text& headers, std::string_view line) {
   headers += line;
 }
 
+// The address as the Referer's value: a control byte (CR and LF above all)
+// would end the line there and let the address start a header of its own, so
+// each is percent-escaped; spaces and every other byte stay as written.
+Text RefererValue(std::string_view url) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  Text value;
+  value.reserve(url.size());
+  for (char c : url) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      value += c;
+      continue;
+    }
+    value += '%';
+    value += kHex[byte >> 4];
+    value += kHex[byte & 0x0F];
+  }
+  return value;
+}
+
 }  // namespace
 
 const char* MethodName(int method) { return kMethods[NormalisedMethod(method)]; }
@@ -27,7 +47,7 @@ void CompleteRequestHeaders(Text& headers, const Text& url, int method, std::str
     headers = "Accept: */*";
   else if (!Contains(headers, "Accept:"))
     AppendLine(headers, "Accept: */*");
-  if (!Contains(headers, "Referer:")) AppendLine(headers, "Referer: " + url);
+  if (!Contains(headers, "Referer:")) AppendLine(headers, "Referer: " + RefererValue(url));
   if (!Contains(headers, "Accept-Language:")) AppendLine(headers, "Accept-Language: zh-cn");
   if (!userAgent.empty() && !Contains(headers, "User-Agent:"))
     AppendLine(headers, "User-Agent: " + Text(userAgent));

@@ -13,6 +13,20 @@ Text Field(const Text& block, const char* utf8Label, std::string_view endMarker)
   return TextBetween(block, Utf8ToGbk(utf8Label), endMarker);
 }
 
+// The page is UTF-8, not GBK: its block markers are ASCII and are found byte by
+// byte, since a character search that steps over two-byte characters can take
+// the "<" after a UTF-8 character of odd length as that character's second byte.
+std::string_view BlockOf(std::string_view page) {
+  constexpr std::string_view kOpening = "<p>--------";
+  constexpr std::string_view kClosing = "----------------";
+  std::size_t start = page.find(kOpening);
+  if (start == std::string_view::npos) return {};
+  start += kOpening.size();
+  std::size_t end = page.find(kClosing, start);
+  if (end == std::string_view::npos) return {};
+  return page.substr(start, end - start);
+}
+
 ByteSet Fetch(const Text& address, Cancellation* cancel) {
   DirectWebRequestParams request{address};
   request.cancel = cancel;
@@ -22,7 +36,7 @@ ByteSet Fetch(const Text& address, Cancellation* cancel) {
 }  // namespace
 
 Announcement ParseAnnouncement(std::string_view page) {
-  const Text block = PercentDecode(TextBetween(page, "<p>--------", "----------------"), true);
+  const Text block = PercentDecode(BlockOf(page), true);
   Announcement fields;
   fields.latestVersion = Field(block, "【最新版本号】", "--------</p><p");
   Field(block, "【更新时间】", "--------</p><p>");  // cut, and not kept

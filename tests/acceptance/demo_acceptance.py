@@ -211,10 +211,22 @@ class DemoAcceptance(unittest.TestCase):
         return self.program
 
     def fetch(self):
+        self.wait_for_commands()
         before = self.site.count("GET /api/lesson/series/lessons 200")
         self.program.click(FETCH)
         wait_until(lambda: self.site.count("GET /api/lesson/series/lessons 200") > before, "the lesson list")
         time.sleep(0.5)  # eight rows fill in one step; the window draws them meanwhile
+
+    def wait_for_commands(self):
+        """The commands wait for the version gate: until it has passed, "获取列表"
+        is drawn disabled, its caption grey; enabled, the caption is dark."""
+        left, top = self.program.origin()
+
+        def enabled():
+            pixels = x11.grab_rgb(left + FETCH[0] - 30, top + FETCH[1] - 8, 60, 16)
+            return any(max(pixel) < 60 for row in pixels for pixel in row)
+
+        wait_until(enabled, "the commands to be enabled", 20)
 
     def screenshot(self, name, left, top, width, height):
         pixels = x11.grab_rgb(left, top, width, height)
@@ -312,11 +324,16 @@ class DemoAcceptance(unittest.TestCase):
         lines = xdotool("getwindowgeometry", "--shell", notice).splitlines()
         geometry = {key: int(value) for key, value in (line.split("=") for line in lines)}
         self.screenshot("version-notice", geometry["X"], geometry["Y"], geometry["WIDTH"], geometry["HEIGHT"])
+        # The notice blocks the window: a click on "获取列表" reaches no site.
+        program.click(FETCH)
+        time.sleep(1)
+        self.assertFalse(self.site.count("GET /api/lesson/series/lessons"))
         # "否" is the right one of the two buttons at the bottom right.
         xdotool("mousemove", "--window", notice, geometry["WIDTH"] - 45, geometry["HEIGHT"] - 25)
         xdotool("click", 1)
         self.assertEqual(program.process.wait(15), 0)
         self.assertFalse(self.site.count("GET /media/"))
+        self.assertFalse(self.site.count("GET /api/lesson/series/lessons"))
 
 
 if __name__ == "__main__":

@@ -74,6 +74,7 @@ class CourseCommandsTest : public QObject {
                                                          folder_->Path(), DownloadTuning{2000, 20, 1, 1}});
     program_->Start();
     QVERIFY(QTest::qWaitForWindowExposed(&Window()));
+    QTRY_VERIFY_WITH_TIMEOUT(!Window().CommandsHeld(), 15000);  // the version gate has let start-up go on
   }
 
   void cleanup() {

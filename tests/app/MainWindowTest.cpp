@@ -256,6 +256,39 @@ class MainWindowTest : public QObject {
     QCOMPARE(withFocus, without);
   }
 
+  // Lesson names come from the site: a tag in one is drawn as the characters
+  // it is made of (as wide as they are), and no cell carries a tooltip, which
+  // would render markup.
+  void lessonNamesAreDrawnAsTheyStand() {
+    const std::string markup = "<b>粗</b><img src=file:///usr/share/icons/x.png>";
+    site_->SetAnswer("m", test::LessonSite::LessonsAnswer(1, markup));
+    Fetch("m");
+    const QModelIndex name = List()->model()->index(0, LessonTable::NameColumn);
+    const QString text = name.data().toString();
+    QVERIFY(text.endsWith(QString::fromStdString(markup)));
+    for (int column = 0; column < 4; ++column)
+      QVERIFY(!List()->model()->index(0, column).data(Qt::ToolTipRole).isValid());
+
+    QStyleOptionViewItem option;
+    option.initFrom(List());
+    option.rect = QRect(0, 0, 800, 20);
+    QImage cell(800, 20, QImage::Format_RGB32);
+    cell.fill(Qt::white);
+    QPainter painter(&cell);
+    List()->itemDelegate()->paint(&painter, option, name);
+    painter.end();
+    int first = cell.width(), last = -1;
+    for (int x = 0; x < cell.width(); ++x)
+      for (int y = 0; y < cell.height(); ++y)
+        if (qGray(cell.pixel(x, y)) < 128) {
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+    QVERIFY(last >= first);
+    QVERIFY2(last - first + 1 >= List()->fontMetrics().horizontalAdvance(text) - 4,
+             qPrintable(QString::number(last - first + 1)));
+  }
+
   void deletingRowsKeepsTheIndexes() {
     site_->SetAnswer("d", test::LessonSite::LessonsAnswer(3));
     Fetch("d");

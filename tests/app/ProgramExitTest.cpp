@@ -52,25 +52,38 @@ class ProgramExitTest : public QObject {
  private slots:
   // The server takes the request and never answers; the window's own
   // time-out (15 s) lies beyond this test's limit, so only a cancelled
-  // exchange lets the exit routine return in time.
-  void closingDuringAStalledFetchEndsEveryWorker() {
+  // exchange lets the exit routine return in time. The commands wait for the
+  // version gate: while the announcement stalls, "获取列表" asks nothing; with
+  // the announcement unreachable the gate lets go and the fetch stalls.
+  void closingDuringAStalledExchangeEndsEveryWorker_data() {
+    QTest::addColumn<bool>("announcementStalls");
+    QTest::addColumn<QStringList>("workers");
+    QTest::newRow("the announcement") << true << QStringList({"lumiq-notice"});
+    QTest::newRow("the lesson list") << false << QStringList({"lumiq-fetch"});
+  }
+
+  void closingDuringAStalledExchangeEndsEveryWorker() {
+    QFETCH(bool, announcementStalls);
+    QFETCH(QStringList, workers);
     std::atomic<bool> release{false};
     test::RawHttpServer stalled([&](const test::RecordedRequest&, test::RawConnection&) {
       while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
     Release releaseAtEnd{release};
     {
-      Program program({stalled.Url(""), stalled.Url("/notice.html"), "/tmp"});
+      Program program({stalled.Url(""),
+                       announcementStalls ? stalled.Url("/notice.html") : "https://127.0.0.1:1/notice.html",
+                       "/tmp"});
       program.Start();
       MainWindow& window = program.Window();
+      if (!announcementStalls) QTRY_VERIFY_WITH_TIMEOUT(!window.CommandsHeld(), 15000);
       window.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(ToQString(stalled.Url("/l/s/42")));
-      QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("按钮1")), Qt::LeftButton);
-      // The announcement waits on the same server: two exchanges stall.
-      QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(stalled.Requests().size()), 2, 5000);
-      QVERIFY(window.FetchRunning());
+      window.FetchLessonList();
+      QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(stalled.Requests().size()), 1, 5000);
+      QCOMPARE(window.FetchRunning(), !announcementStalls);
       QStringList threads = ProgramThreads();
       threads.sort();
-      QCOMPARE(threads, QStringList({"lumiq-fetch", "lumiq-notice"}));
+      QCOMPARE(threads, workers);
       window.close();
     }
     QCOMPARE(ProgramThreads(), QStringList());

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QtTest>
 #include <memory>
+#include <set>
 
 #include "app/Program.h"
 #include "app/QtText.h"
@@ -38,11 +39,34 @@ std::string PngBytes() {
 }
 
 std::string Block(const std::string& version, const std::string& pictureUrl, const std::string& open,
-                  const std::string& update = "https://update.example/get") {
+                  const std::string& update = "https://update.example/get",
+                  const std::string& notes = "今日更新三门课") {
   return "<p>--------</p><p>【最新版本号】" + version +
          "--------</p><p>【更新时间】2026-12-01--------</p><p>【图片地址】" + pictureUrl +
-         "--------</p><p>【软件说明】今日更新三门课--------</p><p>【更新地址】" + update +
+         "--------</p><p>【软件说明】" + notes + "--------</p><p>【更新地址】" + update +
          "--------</p><p>【adress】" + open + "--------</p><p>----------------</p>";
+}
+
+// Counts the mouse presses that reach any widget of one window: a window
+// blocked by a modal box gets none.
+struct PressCounter final : QObject {
+  explicit PressCounter(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+  ~PressCounter() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseButtonPress && widget && widget->window() == window_) ++presses;
+    return false;
+  }
+  QWidget* window_;
+  int presses = 0;
+};
+
+// Clicks a control through its window's platform window, as a user's click
+// arrives: a modal box blocks it (a click on the widget itself would not be).
+void ClickThroughWindow(QWidget* control) {
+  QWidget* window = control->window();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                    control->mapTo(window, control->rect().center()));
 }
 
 }  // namespace
@@ -57,8 +81,8 @@ class StartupTest : public QObject {
   RecordingShell shell_;
   std::unique_ptr<Program> program_;
 
-  void StartProgram(const std::string& announcementUrl) {
-    ProgramSettings settings{"https://127.0.0.1:1", announcementUrl, folder_->Path()};
+  void StartProgram(const std::string& announcementUrl, const std::string& siteUrl = "https://127.0.0.1:1") {
+    ProgramSettings settings{siteUrl, announcementUrl, folder_->Path()};
     settings.shell = &shell_;
     program_ = std::make_unique<Program>(std::move(settings));
     program_->Start();
@@ -149,9 +173,27 @@ class StartupTest : public QObject {
     QFETCH(QString, version);
     QFETCH(bool, yes);
     page_ = Block(version.toStdString(), "", "");
-    StartProgram(notice_->Url("/notice.html"));
+    test::LessonSite site;
+    site.SetAnswer("s", test::LessonSite::LessonsAnswer(2));
+    StartProgram(notice_->Url("/notice.html"), site.SiteUrl());
+    Window().Form().addressBox->setText(ToQString(site.SiteUrl() + "/l/s/s"));
     QTRY_VERIFY_WITH_TIMEOUT(Notice() != nullptr, 15000);
     QMessageBox* notice = Notice();
+    QCOMPARE(notice->windowModality(), Qt::ApplicationModal);
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->textFormat(), Qt::PlainText);
+
+    // The window takes no input while the notice stands: no click reaches a
+    // control, and "获取列表" asks the site for nothing.
+    PressCounter presses(&Window());
+    ClickThroughWindow(Window().Form().fetchButton);
+    ClickThroughWindow(Window().Form().audioRadio);
+    ClickThroughWindow(Window().Form().addressBox);
+    QCoreApplication::processEvents();
+    QCOMPARE(presses.presses, 0);
+    QVERIFY(!Window().FetchRunning());
+    QVERIFY(site.AskedSeriesIds().empty());
+
     QCOMPARE(notice->objectName(), QStringLiteral("版本提示"));
     QVERIFY(notice->text().contains(QStringLiteral("是否")));
     QCOMPARE(notice->windowTitle(), notice->text());
@@ -165,8 +207,57 @@ class StartupTest : public QObject {
              yes ? std::vector<std::string>{"https://update.example/get"} : std::vector<std::string>{});
   }
 
-  // The lesson list is usable while the announcement still loads.
-  void theListWorksWhileTheAnnouncementLoads() {
+  // The announcement's version and notes are shown as they stand: markup in
+  // them is text, and draws no picture, link, heading or table.
+  void remoteTextIsShownPlain_data() {
+    QTest::addColumn<QString>("markup");
+    QTest::newRow("a local picture") << "<img src=\"file://%1\">";
+    QTest::newRow("a heading") << "<h1>标题</h1>";
+    QTest::newRow("a link") << "<a href=\"https://evil.example/\">点这里</a>";
+    QTest::newRow("a wide table") << "<table width=\"3000\"><tr><td>甲</td><td>乙</td></tr></table>";
+  }
+
+  void remoteTextIsShownPlain() {
+    QFETCH(QString, markup);
+    const std::string picture = folder_->Path() + "/tall.png";
+    QImage(40, 300, QImage::Format_RGB32).save(QString::fromStdString(picture));
+    if (markup.contains(QStringLiteral("%1"))) markup = markup.arg(QString::fromStdString(picture));
+    const std::string notes = markup.toStdString() + "今日更新";
+    page_ = Block("9" + markup.toStdString(), "", "", "https://update.example/get", notes);
+    StartProgram(notice_->Url("/notice.html"));
+    QTRY_VERIFY_WITH_TIMEOUT(Notice() != nullptr, 15000);  // "9…" is another version
+
+    const std::pair<int, QString> shown[] = {
+        {1, QStringLiteral("Lumik课堂全站解析工具9") + markup},
+        {3, QString::fromStdString(notes)},
+    };
+    for (const auto& [index, text] : shown) {
+      QLabel* part = Window().Form().statusParts[index];
+      QCOMPARE(part->text(), text);
+      QCOMPARE(part->textFormat(), Qt::PlainText);
+      // What is drawn: the characters as they stand, on one line of the
+      // label's font, as a label told to show plain text draws them.
+      QLabel plain;
+      plain.setFont(part->font());
+      plain.setFrameStyle(part->frameStyle());
+      plain.setTextFormat(Qt::PlainText);
+      plain.setText(text);
+      QCOMPARE(part->sizeHint(), plain.sizeHint());
+      // And as high as the same characters with the tags' brackets made harmless.
+      const int markupHeight = part->sizeHint().height();
+      part->setText(QString(text)
+                        .replace(QLatin1Char('<'), QLatin1Char('['))
+                        .replace(QLatin1Char('>'), QLatin1Char(']')));
+      QCOMPARE(markupHeight, part->sizeHint().height());
+    }
+    QTest::mouseClick(Notice()->button(QMessageBox::No), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(program_->Ended(), 5000);
+  }
+
+  // The commands wait for the version gate: while the announcement still
+  // loads, their buttons are disabled and "获取列表" asks the site for nothing;
+  // once the gate lets start-up go on, they work.
+  void theCommandsWaitForTheGate() {
     auto release = std::make_shared<std::atomic<bool>>(false);
     struct Release {
       std::shared_ptr<std::atomic<bool>> flag;
@@ -178,17 +269,29 @@ class StartupTest : public QObject {
     });
     test::LessonSite site;
     site.SetAnswer("s", test::LessonSite::LessonsAnswer(2));
-    ProgramSettings settings{site.SiteUrl(), notice_->Url("/slow.html"), folder_->Path()};
-    settings.shell = &shell_;
-    program_ = std::make_unique<Program>(std::move(settings));
-    program_->Start();
-    Window().findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(ToQString(site.SiteUrl() + "/l/s/s"));
-    QSignalSpy filled(&Window(), &MainWindow::lessonListFilled);
+    StartProgram(notice_->Url("/slow.html"), site.SiteUrl());
+    QVERIFY(QTest::qWaitForWindowExposed(&Window()));
+    const MainWindowForm& form = Window().Form();
+    form.addressBox->setText(ToQString(site.SiteUrl() + "/l/s/s"));
+    QVERIFY(Window().CommandsHeld());
+    for (QPushButton* button : {form.fetchButton, form.exportButton, form.downloadAllButton})
+      QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+    ClickThroughWindow(form.fetchButton);
     Window().FetchLessonList();
+    Window().DownloadAll();
+    QVERIFY(!Window().FetchRunning());
+    QVERIFY(!Window().Commands().DownloadAllRunning());
+
+    *release = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!Window().CommandsHeld(), 15000);
+    QVERIFY(site.AskedSeriesIds().empty());
+    for (QPushButton* button : {form.fetchButton, form.exportButton, form.downloadAllButton})
+      QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+    QSignalSpy filled(&Window(), &MainWindow::lessonListFilled);
+    ClickThroughWindow(form.fetchButton);
     QVERIFY(filled.wait(15000));
     QCOMPARE(Window().LessonList()->RowCount(), 2);
-    QVERIFY(program_->Panel().Host() == nullptr);
-    program_.reset();  // closing meanwhile cancels the announcement
+    QCOMPARE(site.AskedSeriesIds(), std::vector<std::string>{"s"});
   }
 
   void theStatusPartsTouch() {

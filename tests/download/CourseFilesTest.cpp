@@ -10,6 +10,7 @@
 #include "download/CourseFiles.h"
 #include "download/DownloadSteps.h"
 #include "download/ReplaceFile.h"
+#include "download/SafeFileName.h"
 #include "tests/support/HostileNames.h"
 #include "tests/support/TempDir.h"
 #include "text/CharsetConvert.h"
@@ -122,6 +123,46 @@ TEST(CourseFiles, HostileNamesStayInTheirFolder) {
   CreateCourseFolder(program.Path(), Utf8ToGbk("../escape"));
   CreateCourseFolder(program.Path(), "");
   EXPECT_EQ(program.Names(), std::vector<std::string>{"_escape"});
+}
+
+// A course title or lesson name of 100 Chinese characters (300 bytes on disk)
+// gives way to what follows it: the quality's mark, the "(n)", the extension.
+TEST(CourseFiles, LongNamesKeepWhatFollowsThem) {
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += "课";
+  const Text title = Utf8ToGbk(hundred);
+  const Text lessonMp4 = LessonFilePath("/p", "", Row("1", hundred, "u"), ".mp4");
+  const struct {
+    const char* name;
+    Text made;
+    std::string ending;
+    std::size_t limit;  // 255 bytes, less the room the engine may still need
+  } rows[] = {
+      {"export, audio", ExportFileName(title, Quality::Audio), "]【音频】.txt", 250},
+      {"export, standard", ExportFileName(title, Quality::StandardDefinition), "]【普清】.txt", 250},
+      {"export, high", ExportFileName(title, Quality::HighDefinition), "]【高清】.txt", 250},
+      {"lesson, audio", LessonFilePath("/p", "", Row("1", hundred, "u"), ".mp3"), ".mp3", 250},
+      {"lesson, video", lessonMp4, ".mp4", 250},
+      {"lesson, numbered", NumberedName(lessonMp4, 2), "(2).mp4", 254},
+      {"lesson, numbered 99", NumberedName(lessonMp4, 99), "(99).mp4", 254},
+  };
+  std::set<std::string> names;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = GbkToUtf8(row.made);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    EXPECT_TRUE(name.ends_with(row.ending)) << name;
+    EXPECT_LE(name.size(), row.limit);
+    EXPECT_GE(name.size(), row.limit - 2) << "no more of the name cut than must go";
+    EXPECT_NE(name.find("课课课"), std::string::npos);
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), std::size(rows));
+
+  test::TempDir folder;
+  for (Quality quality : {Quality::Audio, Quality::StandardDefinition, Quality::HighDefinition})
+    EXPECT_TRUE(ExportAddresses(folder.Path(), title, {Row("1", "a", "u")}, quality));
+  EXPECT_EQ(folder.Names().size(), 3u) << "three files, none replacing another";
 }
 
 TEST(DownloadSteps, PercentagesAreWholeAndBounded) {

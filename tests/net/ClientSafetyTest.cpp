@@ -1,6 +1,7 @@
 // What neither HTTP client may do, whatever the address, the header text or
 // the server says: follow https down to http, let a bare line break start a
-// header of the caller's text, or refuse an address over a raw space.
+// header of the caller's text or of the address (the default Referer), or
+// refuse an address over a raw space.
 #include <gtest/gtest.h>
 
 #include "net/DirectWebRequest.h"
@@ -45,6 +46,34 @@ TEST(ClientSafety, ARawSpaceInTheAddressIsEscaped) {
     EXPECT_EQ(test::Body(client.request(server.Url("/a b/\xD6\xD0?q=1 2"))), "ok");
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0].Target(), "/a%20b/%E4%B8%AD?q=1%202");
+  }
+}
+
+// The address is the default Referer: its control bytes are escaped there,
+// its spaces and other characters written back as they stand.
+TEST(ClientSafety, TheAddressStartsNoHeaderLineThroughTheReferer) {
+  struct Case {
+    const char* name;
+    std::string query;
+    std::string refererQuery;
+  } cases[] = {
+      {"CR LF", "a=1\r\nX-Injected: 1", "a=1%0D%0AX-Injected: 1"},
+      {"LF alone", "a=1\nX-Injected: 1", "a=1%0AX-Injected: 1"},
+      {"CR alone", "a=1\rX-Injected: 1", "a=1%0DX-Injected: 1"},
+      {"tab, another control byte and DEL", "a=\t\x01\x7F b", "a=%09%01%7F b"},
+  };
+  for (const Client& client : kClients) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(client.name) + ": " + c.name);
+      RawHttpServer server(test::Answer(test::HttpResponse(200, "ok")));
+      EXPECT_EQ(test::Body(client.request(server.Url("/echo?" + c.query))), "ok");
+      const auto requests = server.Requests();
+      ASSERT_EQ(requests.size(), 1u);
+      const auto& request = requests[0];
+      EXPECT_EQ(request.CountHeaders("X-Injected"), 0);
+      EXPECT_EQ(request.CountHeaders("Referer"), 1);
+      EXPECT_EQ(request.Header("Referer"), server.Url("/echo?" + c.refererQuery));
+    }
   }
 }
 

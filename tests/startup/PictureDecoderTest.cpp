@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "startup/PictureDecoder.h"
 #include "tests/support/TempDir.h"
@@ -74,6 +76,38 @@ TEST(PictureDecoder, PngAndJpegDecode) {
   std::optional<DecodedPicture> grey = DecodePicture(DeclaredPng(16, 8, 8));
   ASSERT_TRUE(grey.has_value());
   EXPECT_EQ(grey->width, 16);
+}
+
+// The fuzzers' seeds, made by libpng and libjpeg at build time: progressive,
+// restart-marker and arithmetic-coded JPEGs, 1- to 16-bit, palette, grey and
+// interlaced PNGs, odd sizes. Each decodes to the size its name gives.
+TEST(PictureDecoder, TheFuzzersSeedsDecode) {
+  const struct {
+    const char* folder;
+    ByteSet signature;
+  } kinds[] = {{"fuzz_png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}},
+               {"fuzz_jpeg", {0xFF, 0xD8, 0xFF}}};
+  for (const auto& kind : kinds) {
+    int seeds = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(LUMIQ_PICTURE_SEEDS) / kind.folder)) {
+      const std::string name = entry.path().filename();
+      SCOPED_TRACE(std::string(kind.folder) + "/" + name);
+      ByteSet bytes = kind.signature;
+      const std::string body = test::ReadWholeFile(entry.path());
+      bytes.insert(bytes.end(), body.begin(), body.end());
+      std::optional<DecodedPicture> picture = DecodePicture(bytes);
+      ++seeds;
+      if (name.starts_with("unshown-")) continue;  // only that it is refused without harm
+      int width = 0, height = 0;
+      ASSERT_EQ(std::sscanf(name.substr(name.rfind('-') + 1).c_str(), "%dx%d", &width, &height), 2);
+      ASSERT_TRUE(picture.has_value());
+      EXPECT_EQ(picture->width, width);
+      EXPECT_EQ(picture->height, height);
+      EXPECT_EQ(picture->rgba.size(), static_cast<std::size_t>(width) * height * 4);
+    }
+    EXPECT_GT(seeds, 0) << "no seeds made in " << kind.folder;
+  }
 }
 
 TEST(PictureDecoder, BadPicturesShowNothing) {

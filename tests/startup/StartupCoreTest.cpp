@@ -10,6 +10,7 @@
 #include "startup/VersionGate.h"
 #include "startup/VersionResource.h"
 #include "startup/WebAddressShell.h"
+#include "tests/support/RawHttpServer.h"
 #include "tests/support/TempDir.h"
 #include "text/CharsetConvert.h"
 
@@ -61,6 +62,48 @@ TEST(Announcement, FieldsOfTheBlock) {
   }
   EXPECT_EQ(Utf8(AnnouncedVersionText({})), "Lumik课堂全站解析工具");
   EXPECT_EQ(Utf8(AnnouncedVersionText({"1.2"})), "Lumik课堂全站解析工具1.2");
+}
+
+// The block's markers are ASCII and searched byte by byte in the UTF-8 page:
+// a run of Chinese characters of odd byte length before them must not hide them.
+TEST(Announcement, TheBlockIsFoundAfterTextOfAnyByteLength) {
+  const std::string block = "</p><p>【最新版本号】1.0.0.0--------</p><p>【软件说明】新课--------</p><p>";
+  for (const std::string& before :
+       {std::string("公告："), std::string("公告"), std::string("公告：x"), std::string("\xE5\x85")}) {
+    SCOPED_TRACE(before);
+    const std::string page = "<html><body>" + before + "<p>--------" + block + "----------------</p>";
+    Announcement fields = ParseAnnouncement(page);
+    EXPECT_EQ(Utf8(fields.latestVersion), "1.0.0.0");
+    EXPECT_EQ(Utf8(fields.notes), "新课");
+  }
+  // Odd bytes before the closing run do not hide it either.
+  Announcement fields = ParseAnnouncement(
+      "<p>--------</p><p>【最新版本号】2.0--------</p><p>【adress】https://o.example/--------</p>"
+      "<p>公告：----------------</p><p>【软件说明】outside--------</p><p>");
+  EXPECT_EQ(Utf8(fields.latestVersion), "2.0");
+  EXPECT_EQ(Utf8(fields.openAddress), "https://o.example/");
+  EXPECT_EQ(Utf8(fields.notes), "") << "beyond the block";
+}
+
+// The picture address is percent-decoded: an escaped CR LF in it reaches the
+// picture request's default Referer, where it must not start a header line.
+TEST(Announcement, ThePictureAddressStartsNoHeaderLine) {
+  test::RawHttpServer pictures([](const test::RecordedRequest&, test::RawConnection& connection) {
+    connection.Write(test::HttpResponse(200, "pic"));
+  });
+  std::string page;
+  test::RawHttpServer notices([&page](const test::RecordedRequest&, test::RawConnection& connection) {
+    connection.Write(test::HttpResponse(200, page));
+  });
+  page = Page("</p><p>【图片地址】" + pictures.Url("/p.png?a=1%0D%0AX-Injected:%201") + "--------</p><p>");
+  AnnouncementRead read = ReadAnnouncement(notices.Url("/notice.html"));
+  EXPECT_EQ(Utf8(read.fields.pictureAddress), pictures.Url("/p.png?a=1\r\nX-Injected: 1"));
+  EXPECT_EQ(ToText(read.picture), "pic");
+  const auto requests = pictures.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const auto& request = requests[0];
+  EXPECT_EQ(request.CountHeaders("X-Injected"), 0);
+  EXPECT_EQ(request.Header("Referer"), pictures.Url("/p.png?a=1%0D%0AX-Injected: 1"));
 }
 
 TEST(NoticeCipher, DigestsAndHexReadings) {
