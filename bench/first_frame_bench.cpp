@@ -1,16 +1,16 @@
 // Our side of bench/first-frame: one panel made before any round (as the
 // window makes it at start-up), then one round per address read from
-// standard input. A round times from the call of Url() to the panel's
+// standard input, once it has printed "ready". A round times from the call of Url() to the panel's
 // playbackStarted signal, then checks what was opened and stops playback, so
 // that nothing plays while the other side is timed. Prints one line per round:
 //   "seconds width height duration"
-// and ends with status 1 when a round fails (no start within 30 s).
-//   first_frame_bench < addresses
+// and ends with status 1 when a round fails (no start within 30 s). With LOG,
+// the player writes its log there.
+//   first_frame_bench [LOG] < addresses
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMainWindow>
-#include <QThread>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
@@ -28,6 +28,10 @@ int main(int argc, char* argv[]) {
   window.show();
   lumiq::MediaPanel panel(lumiq::PlayerSettings{"null", "null", ""});
   if (panel.Create(window.centralWidget(), 470, 89, 550, 390) == 0) return 1;
+  // The player's own log, for the figures inside the player the script reads from both sides.
+  if (argc > 1 && !panel.Session()->Mpv().SetString("log-file", argv[1])) return 1;
+  std::printf("ready\n");
+  std::fflush(stdout);
 
   std::string url;
   while (std::getline(std::cin, url) && !url.empty()) {
@@ -47,12 +51,15 @@ int main(int argc, char* argv[]) {
     std::printf("%.6f %d %d %d\n", elapsed / 1e9, panel.ImageSourceWidth(), panel.ImageSourceHeight(),
                 panel.Duration());
     std::fflush(stdout);
-    // Stopped and idle before the other side is timed.
+    // Stopped, and the file closed, before the other side is timed.
+    QEventLoop closing;
+    auto closed =
+        QObject::connect(panel.Session(), &lumiq::PlayerSession::playbackEnded, &closing, &QEventLoop::quit);
+    QTimer::singleShot(30000, &closing, [&] { closing.exit(1); });
     panel.Url(std::string());
-    while (!panel.Session()->Mpv().GetFlag("idle-active").value_or(false)) {
-      QThread::msleep(2);
-      QCoreApplication::processEvents();
-    }
+    const int failed = closing.exec();
+    QObject::disconnect(closed);
+    if (failed) return 1;
   }
   return 0;
 }

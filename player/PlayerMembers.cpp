@@ -71,11 +71,9 @@ V StatusWords(S& s) {
   }
 }
 
-// The address of the entry loaded, also while it is still being opened.
-V LoadedAddress(S& s) {
-  if (s.Mpv().GetInt("playlist-count").value_or(0) <= 0) return Text();
-  return Words(s, "playlist/0/filename");
-}
+// The address of the entry loaded, also while it is still being opened;
+// empty text without one.
+V LoadedAddress(S& s) { return TextOf(Words(s, "playlist/0/filename")); }
 
 // The on-screen controller's options behind each user interface mode
 // ("osc-idlescreen=no" keeps the idle panel black in all of them); the

@@ -110,6 +110,7 @@ void PlayerSession::DrainEvents() {
         } else if (end->reason == MPV_END_FILE_REASON_STOP) {
           playState_ = kStopped;
         }
+        emit playbackEnded();
         break;
       }
       case MPV_EVENT_PROPERTY_CHANGE:

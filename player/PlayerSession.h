@@ -62,6 +62,7 @@ class PlayerSession final : public QObject {
 
  signals:
   void playbackStarted();  // the first frame of a file is shown
+  void playbackEnded();    // a file is closed: ended, stopped, failed or replaced
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
