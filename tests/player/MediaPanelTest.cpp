@@ -271,9 +271,10 @@ class MediaPanelTest : public QObject {
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
   }
 
-  // Idle, the panel is plain black: no logo, no text. Playing, the controls
-  // show once the pointer moves over the panel ("full"), never in "none";
-  // "invisible" shows no picture while the lesson plays on.
+  // Idle, before and after a lesson, the panel is plain black: no logo, no
+  // text. Playing, the controls show once the pointer moves over the panel
+  // ("full"), never in "none"; "invisible" shows no picture while the lesson
+  // plays on.
   void idleBlackControlsOnPointerAndUiModes() {
     QVERIFY(MovePointer(QPoint(0, 0)));  // away from the panel
     MediaPanel panel;
@@ -317,6 +318,14 @@ class MediaPanelTest : public QObject {
     QCOMPARE(panel.PlayState(), 3);
     panel.UiMode("full");
     QTRY_VERIFY_WITH_TIMEOUT(!Dark(Shot(panel)), 5000);
+
+    // Idle again after the lesson: black again.
+    QVERIFY(MovePointer(QPoint(0, 0)));
+    panel.Url(Text());
+    QTest::qWait(1000);
+    idle = Shot(panel);
+    QVERIFY2(Dark(idle), qPrintable(QStringLiteral("%1 bright pixels in the panel after playback")
+                                        .arg(BrightPixels(idle, idle.rect()))));
   }
 
   // The 320 × 240 video in the 550 × 390 panel: enlarged to 520 × 390 (y 0
