@@ -272,10 +272,10 @@ class MediaPanelTest : public QObject {
   }
 
   // Idle, before and after a lesson, the panel is plain black: no logo, no
-  // text. Playing, the controls show once the pointer moves over the panel
-  // ("full"), never in "none"; "invisible" shows no picture while the lesson
-  // plays on.
-  void idleBlackControlsOnPointerAndUiModes() {
+  // text. Playing, the controls show once the pointer moves over the panel:
+  // a bar along the bottom ("full"), a slim box in the middle ("mini"),
+  // nothing ("none"); "invisible" shows no picture while the lesson plays on.
+  void idleBlackAndControlsOnPointerInEachUiMode() {
     QVERIFY(MovePointer(QPoint(0, 0)));  // away from the panel
     MediaPanel panel;
     QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
@@ -299,6 +299,17 @@ class MediaPanelTest : public QObject {
     QVERIFY(MovePointer(centre));
     QVERIFY(MovePointer(centre + QPoint(12, 8)));
     QTRY_VERIFY_WITH_TIMEOUT(ChangedPixels(still, Shot(panel), bar) > 500, 5000);
+    const QRect barStart(0, bar.top(), 60, bar.height());  // the bar's first control, at its left end
+    QVERIFY(ChangedPixels(still, Shot(panel), barStart) > 20);
+
+    // "mini": a slim box in the middle, nothing at the left end.
+    panel.UiMode("mini");
+    QVERIFY(MovePointer(QPoint(0, 0)));
+    QTRY_VERIFY_WITH_TIMEOUT(ChangedPixels(still, Shot(panel), bar) < 20, 5000);
+    QVERIFY(MovePointer(centre));
+    QVERIFY(MovePointer(centre + QPoint(12, 8)));
+    QTRY_VERIFY_WITH_TIMEOUT(ChangedPixels(still, Shot(panel), bar) > 500, 5000);
+    QVERIFY(ChangedPixels(still, Shot(panel), barStart) < 20);
 
     // "none": the pointer over the video shows nothing.
     panel.UiMode("none");
