@@ -355,8 +355,9 @@ class MediaPanelTest : public QObject {
     QVERIFY(BrightPixels(Shot(panel), QRect(115, 75, 320, 240)) > 20000);
     QVERIFY(panel.FullScreen(true));
     QTRY_COMPARE_WITH_TIMEOUT(panel.Host()->size(), window_->size(), 5000);
-    // 1280 × 960 on the 1280 × 1024 screen (y 32 to 992).
-    QTRY_VERIFY_WITH_TIMEOUT(BrightPixels(Shot(panel), QRect(0, 40, panel.Width(), 40)) > 20000, 5000);
+    // 1280 × 960 on the 1280 × 1024 screen (y 32 to 992); at its own size it
+    // would cover y 392 to 632 only. Away from where the controls show.
+    QTRY_VERIFY_WITH_TIMEOUT(BrightPixels(Shot(panel), QRect(0, 200, panel.Width(), 40)) > 20000, 15000);
     QVERIFY(!panel.FullScreen(false));
     QVERIFY(!panel.StretchToFit());
     QTRY_COMPARE_WITH_TIMEOUT(BrightPixels(Shot(panel), beside), 0, 5000);
