@@ -1,11 +1,12 @@
 // Our side of bench/first-frame: one panel made before any round (as the
-// window makes it at start-up), then one round per address read from
-// standard input, once it has printed "ready". A round times from the call of Url() to the panel's
-// playbackStarted signal, then checks what was opened and stops playback, so
-// that nothing plays while the other side is timed. Prints one line per round:
+// window makes it at start-up); once it has printed "ready", one round per
+// address read from standard input. A round times from the call of Url() to
+// the panel's playbackStarted signal, then checks what was opened, stops
+// playback and waits for the file to be closed, so that nothing of ours runs
+// while the other side is timed. Prints one line per round:
 //   "seconds width height duration"
-// and ends with status 1 when a round fails (no start within 30 s). With LOG,
-// the player writes its log there.
+// and ends with status 1 when a round fails (no start, or no close, within
+// 30 s). With LOG, the player writes its log there.
 //   first_frame_bench [LOG] < addresses
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,6 +3,7 @@
 namespace lumiq {
 namespace {
 
+// A value given to an operation, as it crosses a member (numbers as doubles).
 std::optional<MemberValue> Number(std::optional<int> value) {
   return value ? std::optional<MemberValue>(static_cast<double>(*value)) : std::nullopt;
 }
