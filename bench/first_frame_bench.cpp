@@ -1,43 +1,66 @@
-// The panel playing a local mp4 over HTTP: the time from setting its address
-// to the first frame shown, with the player made beforehand (as the window
-// makes it at start-up) and, for reference, with the player made in the same
-// round. Prints one line per round: "url_to_frame create_to_frame" in seconds.
-//   first_frame_bench FILE ROUNDS
+// Our side of bench/first-frame: one panel made before any round (as the
+// window makes it at start-up); once it has printed "ready", one round per
+// address read from standard input. A round times from the call of Url() to
+// the panel's playbackStarted signal, then checks what was opened, stops
+// playback and waits for the file to be closed, so that nothing of ours runs
+// while the other side is timed. Prints one line per round:
+//   "seconds width height duration"
+// and ends with status 1 when a round fails (no start, or no close, within
+// 30 s). With LOG, the player writes its log there.
+//   first_frame_bench [LOG] < addresses
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMainWindow>
-#include <QSignalSpy>
+#include <QTimer>
 #include <clocale>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <iostream>
+#include <string>
 
 #include "player/MediaPanel.h"
-#include "tests/support/FileServer.h"
 
 int main(int argc, char* argv[]) {
-  if (argc != 3) return 2;
   QApplication application(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
-  std::ifstream in(argv[1], std::ios::binary);
-  lumiq::test::FileServer server(std::string(std::istreambuf_iterator<char>(in), {}));
   QMainWindow window;
   window.setCentralWidget(new QWidget);
   window.resize(1033, 505);
   window.show();
-  const int rounds = std::atoi(argv[2]);
-  for (int round = 0; round < rounds; ++round) {
-    QElapsedTimer created;
-    created.start();
-    lumiq::MediaPanel panel(lumiq::PlayerSettings{"null", "null", ""});
-    if (panel.Create(window.centralWidget(), 470, 89, 550, 390) == 0) return 1;
-    QSignalSpy started(panel.Session(), &lumiq::PlayerSession::playbackStarted);
+  lumiq::MediaPanel panel(lumiq::PlayerSettings{"null", "null", ""});
+  if (panel.Create(window.centralWidget(), 470, 89, 550, 390) == 0) return 1;
+  // The player's own log, for the figures inside the player the script reads from both sides.
+  if (argc > 1 && !panel.Session()->Mpv().SetString("log-file", argv[1])) return 1;
+  std::printf("ready\n");
+  std::fflush(stdout);
+
+  std::string url;
+  while (std::getline(std::cin, url) && !url.empty()) {
+    QEventLoop loop;
     QElapsedTimer clock;
+    qint64 elapsed = -1;
+    auto started = QObject::connect(panel.Session(), &lumiq::PlayerSession::playbackStarted, [&] {
+      elapsed = clock.nsecsElapsed();
+      loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     clock.start();
-    panel.Url(server.Url("/v.mp4"));
-    if (!started.wait(30000)) return 1;
-    std::printf("%.6f %.6f\n", clock.nsecsElapsed() / 1e9, created.nsecsElapsed() / 1e9);
+    panel.Url(url);
+    if (elapsed < 0) loop.exec();
+    QObject::disconnect(started);
+    if (elapsed < 0) return 1;
+    std::printf("%.6f %d %d %d\n", elapsed / 1e9, panel.ImageSourceWidth(), panel.ImageSourceHeight(),
+                panel.Duration());
     std::fflush(stdout);
+    // Stopped, and the file closed, before the other side is timed.
+    QEventLoop closing;
+    auto closed =
+        QObject::connect(panel.Session(), &lumiq::PlayerSession::playbackEnded, &closing, &QEventLoop::quit);
+    QTimer::singleShot(30000, &closing, [&] { closing.exit(1); });
+    panel.Url(std::string());
+    const int failed = closing.exec();
+    QObject::disconnect(closed);
+    if (failed) return 1;
   }
   return 0;
 }

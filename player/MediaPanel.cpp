@@ -1,38 +1,23 @@
 #include "player/MediaPanel.h"
 
-#include <cmath>
-#include <limits>
-
-#include "player/PlayerMembers.h"
-#include "text/CharsetConvert.h"
-
 namespace lumiq {
 namespace {
 
-// Numbers cross as doubles and come back as 32-bit integers truncated toward zero.
-int Truncated(double value) {
-  if (!std::isfinite(value)) return 0;
-  double whole = std::trunc(value);
-  if (whole > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  if (whole < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-  return static_cast<int>(whole);
+// A value given to an operation, as it crosses a member (numbers as doubles).
+std::optional<MemberValue> Number(std::optional<int> value) {
+  return value ? std::optional<MemberValue>(static_cast<double>(*value)) : std::nullopt;
 }
 
-const char* MpvNameOf(std::string_view member) {
-  const PlayerMember* entry = FindPlayerMember(member);
-  return entry ? entry->mpvName : nullptr;
+std::optional<MemberValue> Number(std::optional<double> value) {
+  return value ? std::optional<MemberValue>(*value) : std::nullopt;
 }
 
-// "mm:ss", or "h:mm:ss" from an hour on, as a player shows a time.
-Text TimeText(std::optional<double> seconds) {
-  if (!seconds || *seconds < 0) return {};
-  long whole = static_cast<long>(*seconds);
-  char text[32];
-  if (whole >= 3600)
-    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
-  else
-    std::snprintf(text, sizeof text, "%02ld:%02ld", whole / 60, whole % 60);
-  return text;
+std::optional<MemberValue> Flag(std::optional<bool> value) {
+  return value ? std::optional<MemberValue>(*value) : std::nullopt;
+}
+
+std::optional<MemberValue> Words(std::optional<Text> value) {
+  return value ? std::optional<MemberValue>(*value) : std::nullopt;
 }
 
 }  // namespace
@@ -50,11 +35,6 @@ PlayerSession* MediaPanel::Session() const {
 }
 
 QWidget* MediaPanel::Host() const { return shared_->host; }
-
-MpvHandle* MediaPanel::Player() const {
-  PlayerSession* session = Session();
-  return session ? &session->Mpv() : nullptr;
-}
 
 WId MediaPanel::Create(QWidget* parent, int x, int y, std::optional<int> width, std::optional<int> height,
                        std::optional<int> /*controlId: Qt children need none*/) {
@@ -123,250 +103,93 @@ bool MediaPanel::Enabled(std::optional<bool> value) {
   return wasDisabled;
 }
 
-int MediaPanel::ReadInt(std::string_view member) {
-  MpvHandle* player = Player();
-  const char* name = MpvNameOf(member);
-  if (!player || !name) return 0;
-  return Truncated(player->GetDouble(name).value_or(0));
-}
-
-bool MediaPanel::ReadFlag(std::string_view member) {
-  MpvHandle* player = Player();
-  const char* name = MpvNameOf(member);
-  return player && name && player->GetFlag(name).value_or(false);
-}
-
-Text MediaPanel::ReadText(std::string_view member) {
-  MpvHandle* player = Player();
-  const char* name = MpvNameOf(member);
-  if (!player || !name) return {};
-  return Utf8ToGbk(player->GetString(name).value_or(std::string()));
-}
-
-Text MediaPanel::Url(std::optional<Text> value) {
+MemberValue MediaPanel::Member(std::string_view member, std::optional<MemberValue> value,
+                               std::span<const MemberValue> arguments) {
   PlayerSession* session = Session();
-  if (!session) return {};
-  if (value) session->Load(GbkToUtf8(*value), shared_->autoStart);
-  // The entry just loaded, also while it is still being opened.
-  if (session->Mpv().GetInt("playlist-count").value_or(0) <= 0) return {};
-  return ReadText("URL");
+  const PlayerMember* entry = FindPlayerMember(member);
+  if (!session || !entry) return {};
+  if ((value || entry->access == MemberAccess::Command) && entry->write)
+    entry->write(*session, value.value_or(MemberValue()));
+  if (entry->access == MemberAccess::Command || !entry->read) return {};
+  return entry->read(*session, arguments);
 }
 
-int MediaPanel::PlayState() {
-  PlayerSession* session = Session();
-  return session ? session->PlayState() : 0;
+Text MediaPanel::Url(std::optional<Text> value) { return TextOf(Member("URL", Words(value))); }
+int MediaPanel::PlayState() { return WholeOf(Member("playState")); }
+int MediaPanel::OpenState() { return WholeOf(Member("openState")); }
+Text MediaPanel::Status() { return TextOf(Member("status")); }
+Text MediaPanel::VersionInfo() { return TextOf(Member("versionInfo")); }
+bool MediaPanel::IsOnline() { return FlagOf(Member("isOnline")); }
+bool MediaPanel::Online(std::optional<bool> value) { return FlagOf(Member("isOnline", Flag(value))); }
+bool MediaPanel::FullScreen(std::optional<bool> value) { return FlagOf(Member("fullScreen", Flag(value))); }
+bool MediaPanel::EnableContextMenu(std::optional<bool> value) {
+  return FlagOf(Member("enableContextMenu", Flag(value)));
 }
-
-int MediaPanel::OpenState() {
-  PlayerSession* session = Session();
-  return session ? session->OpenState() : 0;
-}
-
-Text MediaPanel::Status() {
-  if (!Session()) return {};
-  switch (PlayState()) {
-    case kStopped:
-      return "Stopped";
-    case kPaused:
-      return "Paused";
-    case kPlaying:
-      return "Playing";
-    case kBuffering:
-      return "Buffering";
-    case kMediaEnded:
-      return "Media ended";
-    case kTransitioning:
-      return "Opening media";
-    case kReady:
-      return "Ready";
-    default:
-      return {};
-  }
-}
-
-Text MediaPanel::VersionInfo() { return ReadText("versionInfo"); }
-bool MediaPanel::IsOnline() { return ReadFlag("isOnline"); }
-bool MediaPanel::Online(std::optional<bool>) { return ReadFlag("isOnline"); }
-
-bool MediaPanel::FullScreen(std::optional<bool> value) {
-  PlayerSession* session = Session();
-  if (!session) return false;
-  if (value) session->SetFullScreen(*value);
-  return session->FullScreen();
-}
-
-bool MediaPanel::EnableContextMenu(std::optional<bool>) { return ReadFlag("enableContextMenu"); }
-
-Text MediaPanel::UiMode(std::optional<Text> value) {
-  MpvHandle* player = Player();
-  if (!player) return {};
-  if (value) {
-    // "none" hides the on-screen controls; any other mode shows them.
-    bool hidden = *value == "none" || *value == "invisible";
-    player->Command({"script-message", "osc-visibility", hidden ? "never" : "auto", "no-osd"});
-    shared_->uiMode = *value;
-  }
-  return shared_->uiMode;
-}
-
+Text MediaPanel::UiMode(std::optional<Text> value) { return TextOf(Member("uiMode", Words(value))); }
 bool MediaPanel::StretchToFit(std::optional<bool> value) {
-  MpvHandle* player = Player();
-  if (!player) return false;
-  if (value) player->SetFlag("keepaspect", !*value);
-  return !player->GetFlag("keepaspect").value_or(true);
+  return FlagOf(Member("stretchToFit", Flag(value)));
 }
-
-bool MediaPanel::WindowlessVideo(std::optional<bool>) { return ReadFlag("windowlessVideo"); }
-bool MediaPanel::IsRemote() { return ReadFlag("isRemote"); }
-
-void MediaPanel::Play() {
-  MpvHandle* player = Player();
-  if (!player) return;
-  if (PlayState() == kMediaEnded || PlayState() == kStopped) {
-    std::optional<std::string> url = player->GetString("playlist/0/filename");
-    if (url) Session()->Load(*url, true);
-    return;
-  }
-  player->SetFlag("pause", false);
-  player->SetDouble("speed", 1.0);
+bool MediaPanel::WindowlessVideo(std::optional<bool> value) {
+  return FlagOf(Member("windowlessVideo", Flag(value)));
 }
+bool MediaPanel::IsRemote() { return FlagOf(Member("isRemote")); }
 
-void MediaPanel::Pause() {
-  if (MpvHandle* player = Player()) player->SetFlag("pause", true);
-}
-
-void MediaPanel::Stop() {
-  if (MpvHandle* player = Player()) player->Command({"stop", "keep-playlist"});
-}
-
-void MediaPanel::FastForward() {
-  if (MpvHandle* player = Player()) player->SetDouble("speed", 5.0);
-}
-
-void MediaPanel::FastReverse() {}  // mpv cannot play backwards
-
-void MediaPanel::Next() {
-  if (MpvHandle* player = Player()) player->Command({"playlist-next"});
-}
-
-void MediaPanel::Previous() {
-  if (MpvHandle* player = Player()) player->Command({"playlist-prev"});
-}
-
-Text MediaPanel::CurrentPositionString() {
-  MpvHandle* player = Player();
-  return player ? TimeText(player->GetDouble("time-pos")) : Text();
-}
-
+void MediaPanel::Play() { Member("play"); }
+void MediaPanel::Pause() { Member("pause"); }
+void MediaPanel::Stop() { Member("stop"); }
+void MediaPanel::FastForward() { Member("fastForward"); }
+void MediaPanel::FastReverse() { Member("fastReverse"); }
+void MediaPanel::Next() { Member("next"); }
+void MediaPanel::Previous() { Member("previous"); }
+Text MediaPanel::CurrentPositionString() { return TextOf(Member("currentPositionString")); }
 double MediaPanel::CurrentPosition(std::optional<double> value) {
-  MpvHandle* player = Player();
-  if (!player) return 0;
-  if (value) player->Command({"seek", std::to_string(*value).c_str(), "absolute+exact"});
-  return player->GetDouble("time-pos").value_or(0);
+  return NumberOf(Member("currentPosition", Number(value)));
 }
 
 Text MediaPanel::GetItemInfo(const Text& attribute) {
-  MpvHandle* player = Player();
-  if (!player) return {};
-  std::optional<std::string> value;
-  if (attribute == "Title")
-    value = player->GetString("media-title");
-  else if (attribute == "SourceURL")
-    value = player->GetString("path");
-  else if (attribute == "Duration")
-    value = player->GetString("duration");
-  else if (!attribute.empty())
-    value = player->GetString(("metadata/by-key/" + GbkToUtf8(attribute)).c_str());
-  return Utf8ToGbk(value.value_or(std::string()));
+  const MemberValue arguments[] = {attribute};
+  return TextOf(Member("getItemInfo", std::nullopt, arguments));
 }
-
-void MediaPanel::SetItemInfo(const Text&, const Text&) {}  // mpv's metadata cannot be written
-
+void MediaPanel::SetItemInfo(const Text& attribute, const Text& value) {
+  const MemberValue arguments[] = {attribute, value};
+  Member("setItemInfo", std::nullopt, arguments);
+}
 Text MediaPanel::GetItemInfoByAtom(int index) {
-  MpvHandle* player = Player();
-  if (!player || index < 0) return {};
-  return Utf8ToGbk(
-      player->GetString(("metadata/list/" + std::to_string(index) + "/value").c_str()).value_or(""));
+  const MemberValue arguments[] = {static_cast<double>(index)};
+  return TextOf(Member("getItemInfoByAtom", std::nullopt, arguments));
 }
+int MediaPanel::AttributeCount() { return WholeOf(Member("attributeCount")); }
+Text MediaPanel::DurationString() { return TextOf(Member("durationString")); }
+int MediaPanel::Duration() { return WholeOf(Member("duration")); }
+int MediaPanel::MarkerCount() { return WholeOf(Member("markerCount")); }
+int MediaPanel::ImageSourceHeight() { return WholeOf(Member("imageSourceHeight")); }
+int MediaPanel::ImageSourceWidth() { return WholeOf(Member("imageSourceWidth")); }
+Text MediaPanel::Name() { return TextOf(Member("name")); }
+Text MediaPanel::SourceUrl() { return TextOf(Member("sourceURL")); }
 
-int MediaPanel::AttributeCount() { return ReadInt("attributeCount"); }
+int MediaPanel::Volume(std::optional<int> value) { return WholeOf(Member("volume", Number(value))); }
+int MediaPanel::Balance(std::optional<int> value) { return WholeOf(Member("balance", Number(value))); }
+int MediaPanel::PlayCount(std::optional<int> value) { return WholeOf(Member("playCount", Number(value))); }
+bool MediaPanel::Mute(std::optional<bool> value) { return FlagOf(Member("mute", Flag(value))); }
+bool MediaPanel::AutoStart(std::optional<bool> value) { return FlagOf(Member("autoStart", Flag(value))); }
 
-Text MediaPanel::DurationString() {
-  MpvHandle* player = Player();
-  return player ? TimeText(player->GetDouble("duration")) : Text();
+int MediaPanel::FramesSkipped() { return WholeOf(Member("framesSkipped")); }
+int MediaPanel::EncodedFrameRate() { return WholeOf(Member("encodedFrameRate")); }
+int MediaPanel::DownloadProgress() { return WholeOf(Member("downloadProgress")); }
+int MediaPanel::MaxBandwidth(std::optional<int> value) {
+  return WholeOf(Member("maxBandwidth", Number(value)));
 }
-
-int MediaPanel::Duration() { return ReadInt("duration"); }
-int MediaPanel::MarkerCount() { return ReadInt("markerCount"); }
-int MediaPanel::ImageSourceHeight() { return ReadInt("imageSourceHeight"); }
-int MediaPanel::ImageSourceWidth() { return ReadInt("imageSourceWidth"); }
-Text MediaPanel::Name() { return ReadText("name"); }
-Text MediaPanel::SourceUrl() { return ReadText("sourceURL"); }
-
-int MediaPanel::Volume(std::optional<int> value) {
-  MpvHandle* player = Player();
-  if (!player) return 0;
-  if (value) player->SetDouble("volume", *value);
-  return ReadInt("volume");
-}
-
-int MediaPanel::Balance(std::optional<int>) { return ReadInt("balance"); }
-
-int MediaPanel::PlayCount(std::optional<int> value) {
-  MpvHandle* player = Player();
-  if (!player) return 0;
-  if (value && *value >= 1) {
-    if (*value == 1)
-      player->SetString("loop-file", "no");
-    else
-      player->SetInt("loop-file", *value - 1);
-  }
-  std::optional<std::string> loop = player->GetString("loop-file");
-  if (!loop || *loop == "no") return 1;
-  if (*loop == "inf") return std::numeric_limits<int>::max();
-  return Truncated(std::atof(loop->c_str())) + 1;
-}
-
-bool MediaPanel::Mute(std::optional<bool> value) {
-  MpvHandle* player = Player();
-  if (!player) return false;
-  if (value) player->SetFlag("mute", *value);
-  return ReadFlag("mute");
-}
-
-bool MediaPanel::AutoStart(std::optional<bool> value) {
-  if (!Player()) return false;
-  if (value) shared_->autoStart = *value;
-  return shared_->autoStart;
-}
-
-int MediaPanel::FramesSkipped() { return ReadInt("framesSkipped"); }
-int MediaPanel::EncodedFrameRate() { return ReadInt("encodedFrameRate"); }
-int MediaPanel::DownloadProgress() { return ReadInt("downloadProgress"); }
-int MediaPanel::MaxBandwidth(std::optional<int>) { return ReadInt("maxBandwidth"); }
-
-int MediaPanel::BitRate() {
-  MpvHandle* player = Player();
-  if (!player) return 0;
-  return Truncated(player->GetDouble("video-bitrate").value_or(0) +
-                   player->GetDouble("audio-bitrate").value_or(0));
-}
-
-int MediaPanel::FrameRate() { return ReadInt("frameRate"); }
-
+int MediaPanel::BitRate() { return WholeOf(Member("bitRate")); }
+int MediaPanel::FrameRate() { return WholeOf(Member("frameRate")); }
 int MediaPanel::BufferingTime(std::optional<int> value) {
-  MpvHandle* player = Player();
-  if (!player) return 0;
-  if (value) player->SetDouble("cache-secs", *value / 1000.0);
-  return Truncated(player->GetDouble("cache-secs").value_or(0) * 1000.0);
+  return WholeOf(Member("bufferingTime", Number(value)));
 }
-
-int MediaPanel::BufferingProgress() { return ReadInt("bufferingProgress"); }
-int MediaPanel::BufferingCount() { return ReadInt("bufferingCount"); }
-int MediaPanel::ReceptionQuality() { return ReadInt("receptionQuality"); }
-int MediaPanel::LostPackets() { return ReadInt("lostPackets"); }
-int MediaPanel::ReceivedPackets() { return ReadInt("receivedPackets"); }
-int MediaPanel::RecoveredPackets() { return ReadInt("recoveredPackets"); }
-int MediaPanel::BandWidth() { return ReadInt("bandWidth"); }
+int MediaPanel::BufferingProgress() { return WholeOf(Member("bufferingProgress")); }
+int MediaPanel::BufferingCount() { return WholeOf(Member("bufferingCount")); }
+int MediaPanel::ReceptionQuality() { return WholeOf(Member("receptionQuality")); }
+int MediaPanel::LostPackets() { return WholeOf(Member("lostPackets")); }
+int MediaPanel::ReceivedPackets() { return WholeOf(Member("receivedPackets")); }
+int MediaPanel::RecoveredPackets() { return WholeOf(Member("recoveredPackets")); }
+int MediaPanel::BandWidth() { return WholeOf(Member("bandWidth")); }
 
 }  // namespace lumiq

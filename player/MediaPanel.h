@@ -1,14 +1,16 @@
 #pragma once
 // The media player panel: a host window in the main window with the player
 // inside, and thin operations over both. Player members are read, written
-// and called by the names of the player's tables; PlayerMembers.h says which
-// libmpv property or command serves each. Reads on a panel without a player
-// give empty text, 0 or false; writes and commands then do nothing. Texts are GBK.
+// and called by the names of the player's tables, through the one table in
+// PlayerMembers.cpp that says how the player serves each. Reads on a panel
+// without a player give empty text, 0 or false; writes and commands then do
+// nothing. Texts are GBK.
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
+#include "player/PlayerMembers.h"
 #include "player/PlayerSession.h"
 #include "text/Text.h"
 
@@ -112,13 +114,11 @@ class MediaPanel final {
     PlayerSettings settings;
     QPointer<PlayerHost> host;
     std::unique_ptr<PlayerSession> session;
-    Text uiMode = "full";
-    bool autoStart = true;
   };
-  MpvHandle* Player() const;
-  int ReadInt(std::string_view member);
-  bool ReadFlag(std::string_view member);
-  Text ReadText(std::string_view member);
+  // Writes the member first when a value is given (or runs the command),
+  // then reads it (or calls the method with the arguments).
+  MemberValue Member(std::string_view member, std::optional<MemberValue> value = std::nullopt,
+                     std::span<const MemberValue> arguments = {});
   QRect Geometry() const;
   bool MoveTo(const QRect& geometry);
 

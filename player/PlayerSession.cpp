@@ -22,6 +22,11 @@ PlayerSession::PlayerSession(PlayerHost* host, const PlayerSettings& settings) :
   if (!settings.audioOutput.empty()) mpv_.SetOption("ao", settings.audioOutput);
   mpv_.SetOption("audio-fallback-to-null", "yes");  // no sound device: play on in silence
   mpv_.SetOption("osc", "yes");
+  // Idle, the panel is plain black: no logo, no invitation to drop files.
+  mpv_.SetOption("script-opts", "osc-idlescreen=no");
+  mpv_.SetOption("volume-max", "100");
+  mpv_.SetOption("keepaspect", "yes");  // video-unscaled works only with it
+  mpv_.SetOption("video-unscaled", "no");
   mpv_.SetOption("load-scripts", "no");
   mpv_.SetOption("input-default-bindings", "yes");
   mpv_.SetOption("input-vo-keyboard", "no");
@@ -105,6 +110,7 @@ void PlayerSession::DrainEvents() {
         } else if (end->reason == MPV_END_FILE_REASON_STOP) {
           playState_ = kStopped;
         }
+        emit playbackEnded();
         break;
       }
       case MPV_EVENT_PROPERTY_CHANGE:
@@ -133,6 +139,15 @@ void PlayerSession::OnPropertyChange(const mpv_event_property& property) {
   if (openState_ == kMediaOpen &&
       (playState_ == kPlaying || playState_ == kPaused || playState_ == kBuffering))
     playState_ = buffering_ ? kBuffering : paused_ ? kPaused : kPlaying;
+}
+
+void PlayerSession::SetStretchToFit(bool on) {
+  stretchToFit_ = on;
+  ApplyScaling();
+}
+
+void PlayerSession::ApplyScaling() {
+  mpv_.SetString("video-unscaled", stretchToFit_ || fullScreen_ ? "no" : "downscale-big");
 }
 
 void PlayerSession::SetFullScreen(bool on) {
@@ -168,6 +183,7 @@ void PlayerSession::SetFullScreen(bool on) {
     client->setMaximumSize(clientMaximum_);
     host_->setGeometry(hostGeometry_);
   }
+  ApplyScaling();
 }
 
 bool PlayerSession::eventFilter(QObject* watched, QEvent* event) {

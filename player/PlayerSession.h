@@ -51,9 +51,18 @@ class PlayerSession final : public QObject {
   void Load(const std::string& url, bool autoStart);
   void SetFullScreen(bool on);
   bool FullScreen() const { return fullScreen_; }
+  // Whether an address starts playing when loaded (else it opens paused).
+  bool AutoStart() const { return autoStart_; }
+  void SetAutoStart(bool on) { autoStart_ = on; }
+  // On: a video smaller than the panel is enlarged to fill it; off: it keeps
+  // its own size. A larger one is scaled down either way, the aspect kept;
+  // full screen always fills the screen.
+  bool StretchToFit() const { return stretchToFit_; }
+  void SetStretchToFit(bool on);
 
  signals:
   void playbackStarted();  // the first frame of a file is shown
+  void playbackEnded();    // a file is closed: ended, stopped, failed or replaced
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +72,7 @@ class PlayerSession final : public QObject {
   void DrainEvents();
   void OnPropertyChange(const mpv_event_property& property);
   void FitHostToWindow();
+  void ApplyScaling();
 
   QPointer<PlayerHost> host_;
   MpvHandle mpv_;
@@ -71,6 +81,8 @@ class PlayerSession final : public QObject {
   bool paused_ = false;
   bool buffering_ = false;
   bool fullScreen_ = false;
+  bool autoStart_ = true;
+  bool stretchToFit_ = true;
   // What full screen lifted, to be put back.
   QRect hostGeometry_;
   QRect windowGeometry_;

@@ -8,13 +8,13 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "app/Program.h"
 #include "app/QtText.h"
 #include "net/TlsTrust.h"
 #include "player/MediaPanel.h"
-#include "player/PlayerMembers.h"
 #include "player/PlayerTrust.h"
 #include "tests/support/FileServer.h"
 #include "tests/support/LessonSite.h"
@@ -36,11 +36,40 @@ std::string MakeMedia(const std::string& folder, const std::string& name, const 
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool Dark(const QImage& image) {
-  for (int y = 0; y < image.height(); y += 4)
-    for (int x = 0; x < image.width(); x += 4)
-      if (qGray(image.pixel(x, y)) > 40) return false;
-  return true;
+// Pixels brighter than a dark grey within an area of a screenshot.
+int BrightPixels(const QImage& image, QRect area) {
+  area &= image.rect();
+  int bright = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qGray(image.pixel(x, y)) > 40) ++bright;
+  return bright;
+}
+
+bool Dark(const QImage& image) { return BrightPixels(image, image.rect()) == 0; }
+
+// Pixels of an area that differ clearly between two screenshots.
+int ChangedPixels(const QImage& before, const QImage& after, QRect area) {
+  area &= before.rect() & after.rect();
+  int changed = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (std::abs(qGray(before.pixel(x, y)) - qGray(after.pixel(x, y))) > 40) ++changed;
+  return changed;
+}
+
+// What the X server shows in the panel's area (the player draws into its own child window).
+QImage Shot(MediaPanel& panel) {
+  const QPoint origin = panel.Host()->mapToGlobal(QPoint(0, 0));
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, origin.x(), origin.y(), panel.Width(), panel.Height())
+      .toImage();
+}
+
+bool MovePointer(QPoint global) {
+  const std::string move =
+      "xdotool mousemove " + std::to_string(global.x()) + " " + std::to_string(global.y());
+  return std::system(move.c_str()) == 0;
 }
 
 }  // namespace
@@ -144,17 +173,11 @@ class MediaPanelTest : public QObject {
   void anAddressPlays() {
     MediaPanel panel;
     QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
-    QCOMPARE(panel.Volume(100), 100);
-    QCOMPARE(panel.Volume(37), 37);
     const Text url = mp4Server_->Url("/v.mp4");
     QCOMPARE(panel.Url(url), url);  // the entry just loaded, while it opens
     QTRY_COMPARE_WITH_TIMEOUT(panel.PlayState(), 3, 15000);
     QCOMPARE(panel.OpenState(), 13);
     QCOMPARE(panel.Status(), Text("Playing"));
-    QCOMPARE(panel.Duration(), 3);  // 3.5 s, truncated
-    QCOMPARE(panel.DurationString(), Text("00:03"));
-    QCOMPARE(panel.ImageSourceWidth(), 320);
-    QCOMPARE(panel.ImageSourceHeight(), 240);
     QCOMPARE(panel.SourceUrl(), url);
     QVERIFY(!panel.VersionInfo().empty());
     const double first = panel.CurrentPosition();
@@ -175,6 +198,171 @@ class MediaPanelTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(panel.PlayState(), 8, 15000);  // to its end
   }
 
+  // Figures read back from the player, one row each, in order on one panel
+  // with the 3.5 s, 320 × 240 test video: a row's action runs once, then its
+  // reading must come to the expected text (seeks and loads complete after
+  // the call returns).
+  void knownAnswers() {
+    struct Row {
+      const char* name;
+      std::function<void(MediaPanel&)> act;
+      std::function<Text(MediaPanel&)> read;
+      Text expected;
+    };
+    const Text url = mp4Server_->Url("/v.mp4");
+    const auto state = [](MediaPanel& p) { return std::to_string(p.PlayState()); };
+    const auto position = [](MediaPanel& p) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2f", p.CurrentPosition());
+      return Text(text);
+    };
+    const auto uiMode = [](MediaPanel& p) { return p.UiMode(); };
+    const auto stretch = [](MediaPanel& p) { return Text(p.StretchToFit() ? "true" : "false"); };
+    const Row rows[] = {
+        {"AutoStart(false), then Url opens paused",
+         [&](MediaPanel& p) {
+           p.AutoStart(false);
+           p.Url(url);
+         },
+         state, "2"},
+        {"AutoStart reads back off",
+         {},
+         [](MediaPanel& p) { return Text(p.AutoStart() ? "on" : "off"); },
+         "off"},
+        {"Duration, whole seconds", {}, [](MediaPanel& p) { return std::to_string(p.Duration()); }, "3"},
+        {"DurationString", {}, [](MediaPanel& p) { return p.DurationString(); }, "00:03"},
+        {"ImageSourceWidth", {}, [](MediaPanel& p) { return std::to_string(p.ImageSourceWidth()); }, "320"},
+        {"ImageSourceHeight", {}, [](MediaPanel& p) { return std::to_string(p.ImageSourceHeight()); }, "240"},
+        {"Volume(150) reads back the player's most", [](MediaPanel& p) { p.Volume(150); },
+         [](MediaPanel& p) { return std::to_string(p.Volume()); }, "100"},
+        {"Volume(-5) reads back silence", [](MediaPanel& p) { p.Volume(-5); },
+         [](MediaPanel& p) { return std::to_string(p.Volume()); }, "0"},
+        {"CurrentPosition(2) after the seek", [](MediaPanel& p) { p.CurrentPosition(2); }, position, "2.00"},
+        {"CurrentPosition(-1) stays at the start", [](MediaPanel& p) { p.CurrentPosition(-1); }, position,
+         "0.00"},
+        {"CurrentPositionString after a seek", [](MediaPanel& p) { p.CurrentPosition(2.5); },
+         [](MediaPanel& p) { return p.CurrentPositionString(); }, "00:02"},
+        {"UiMode at first", {}, uiMode, "full"},
+        {"UiMode(mini)", [](MediaPanel& p) { p.UiMode("mini"); }, uiMode, "mini"},
+        {"UiMode(anything) changes nothing", [](MediaPanel& p) { p.UiMode("anything"); }, uiMode, "mini"},
+        {"UiMode(none)", [](MediaPanel& p) { p.UiMode("none"); }, uiMode, "none"},
+        {"UiMode(invisible)", [](MediaPanel& p) { p.UiMode("invisible"); }, uiMode, "invisible"},
+        {"UiMode(full)", [](MediaPanel& p) { p.UiMode("full"); }, uiMode, "full"},
+        {"StretchToFit at first", {}, stretch, "true"},
+        {"StretchToFit(false)", [](MediaPanel& p) { p.StretchToFit(false); }, stretch, "false"},
+        {"StretchToFit(true)", [](MediaPanel& p) { p.StretchToFit(true); }, stretch, "true"},
+        {"AutoStart(true), then Url plays",
+         [&](MediaPanel& p) {
+           p.AutoStart(true);
+           p.Url(url);
+         },
+         state, "3"},
+    };
+    MediaPanel panel;
+    QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
+    QStringList wrong;
+    for (const Row& row : rows) {
+      if (row.act) row.act(panel);
+      Text seen;
+      if (!QTest::qWaitFor([&] { return (seen = row.read(panel)) == row.expected; }, 15000))
+        wrong << QStringLiteral("%1: read \"%2\", expected \"%3\"")
+                     .arg(row.name, QString::fromStdString(seen), QString::fromStdString(row.expected));
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+  }
+
+  // Idle, before and after a lesson, the panel is plain black: no logo, no
+  // text. Playing, the controls show once the pointer moves over the panel:
+  // a bar along the bottom ("full"), a slim box in the middle ("mini"),
+  // nothing ("none"); "invisible" shows no picture while the lesson plays on.
+  void idleBlackAndControlsOnPointerInEachUiMode() {
+    QVERIFY(MovePointer(QPoint(0, 0)));  // away from the panel
+    MediaPanel panel;
+    QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
+    // Once the player's window is up and its on-screen layer drawn.
+    QTRY_VERIFY_WITH_TIMEOUT(panel.Session()->Mpv().GetInt("osd-width").value_or(0) > 0, 15000);
+    QTest::qWait(1000);
+    QImage idle = Shot(panel);
+    QVERIFY2(Dark(idle),
+             qPrintable(
+                 QStringLiteral("%1 bright pixels in the idle panel").arg(BrightPixels(idle, idle.rect()))));
+
+    panel.Url(mp4Server_->Url("/v.mp4"));
+    QTRY_VERIFY_WITH_TIMEOUT(panel.CurrentPosition() > 0.5, 15000);
+    panel.Pause();
+    QTRY_COMPARE_WITH_TIMEOUT(panel.PlayState(), 2, 5000);
+    QTest::qWait(300);
+    const QRect bar(0, panel.Height() - 80, panel.Width(), 80);  // where the bottom bar shows
+    const QImage still = Shot(panel);
+    QVERIFY(!Dark(still));
+    const QPoint centre = panel.Host()->mapToGlobal(QPoint(275, 195));
+    QVERIFY(MovePointer(centre));
+    QVERIFY(MovePointer(centre + QPoint(12, 8)));
+    QTRY_VERIFY_WITH_TIMEOUT(ChangedPixels(still, Shot(panel), bar) > 500, 5000);
+    const QRect barStart(0, bar.top(), 60, bar.height());  // the bar's first control, at its left end
+    QVERIFY(ChangedPixels(still, Shot(panel), barStart) > 20);
+
+    // "mini": a slim box in the middle, nothing at the left end.
+    panel.UiMode("mini");
+    QVERIFY(MovePointer(QPoint(0, 0)));
+    QTRY_VERIFY_WITH_TIMEOUT(ChangedPixels(still, Shot(panel), bar) < 20, 5000);
+    QVERIFY(MovePointer(centre));
+    QVERIFY(MovePointer(centre + QPoint(12, 8)));
+    QTRY_VERIFY_WITH_TIMEOUT(ChangedPixels(still, Shot(panel), bar) > 500, 5000);
+    QVERIFY(ChangedPixels(still, Shot(panel), barStart) < 20);
+
+    // "none": the pointer over the video shows nothing.
+    panel.UiMode("none");
+    QVERIFY(MovePointer(QPoint(0, 0)));
+    QTRY_VERIFY_WITH_TIMEOUT(ChangedPixels(still, Shot(panel), bar) < 20, 5000);
+    QVERIFY(MovePointer(centre));
+    QVERIFY(MovePointer(centre + QPoint(12, 8)));
+    QTest::qWait(700);
+    QVERIFY(ChangedPixels(still, Shot(panel), bar) < 20);
+
+    // "invisible": no picture; the lesson plays on.
+    panel.UiMode("invisible");
+    QTRY_VERIFY_WITH_TIMEOUT(Dark(Shot(panel)), 5000);
+    const double before = panel.CurrentPosition();
+    panel.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(panel.CurrentPosition() > before + 0.3, 5000);
+    QCOMPARE(panel.PlayState(), 3);
+    panel.UiMode("full");
+    QTRY_VERIFY_WITH_TIMEOUT(!Dark(Shot(panel)), 5000);
+
+    // Idle again after the lesson: black again.
+    QVERIFY(MovePointer(QPoint(0, 0)));
+    panel.Url(Text());
+    QTest::qWait(1000);
+    idle = Shot(panel);
+    QVERIFY2(Dark(idle), qPrintable(QStringLiteral("%1 bright pixels in the panel after playback")
+                                        .arg(BrightPixels(idle, idle.rect()))));
+  }
+
+  // The 320 × 240 video in the 550 × 390 panel: enlarged to 520 × 390 (y 0
+  // to 390) when stretched, at its own size (y 75 to 315) when not; full
+  // screen fills the screen either way.
+  void stretchToFitEnlargesOrKeepsTheSize() {
+    MediaPanel panel;
+    QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
+    panel.Url(mp4Server_->Url("/v.mp4"));
+    QTRY_VERIFY_WITH_TIMEOUT(panel.CurrentPosition() > 0.5, 15000);
+    panel.Pause();
+    const QRect beside(0, 20, 550, 40);  // within the enlarged picture, above the small one
+    QTRY_VERIFY_WITH_TIMEOUT(BrightPixels(Shot(panel), beside) > 5000, 5000);
+    panel.StretchToFit(false);
+    QTRY_COMPARE_WITH_TIMEOUT(BrightPixels(Shot(panel), beside), 0, 5000);
+    QVERIFY(BrightPixels(Shot(panel), QRect(115, 75, 320, 240)) > 20000);
+    QVERIFY(panel.FullScreen(true));
+    QTRY_COMPARE_WITH_TIMEOUT(panel.Host()->size(), window_->size(), 5000);
+    // 1280 × 960 on the 1280 × 1024 screen (y 32 to 992); at its own size it
+    // would cover y 392 to 632 only. Away from where the controls show.
+    QTRY_VERIFY_WITH_TIMEOUT(BrightPixels(Shot(panel), QRect(0, 200, panel.Width(), 40)) > 20000, 15000);
+    QVERIFY(!panel.FullScreen(false));
+    QVERIFY(!panel.StretchToFit());
+    QTRY_COMPARE_WITH_TIMEOUT(BrightPixels(Shot(panel), beside), 0, 5000);
+  }
+
   void audioPlaysAndEmptyTextStops() {
     MediaPanel panel;
     QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
@@ -191,9 +379,7 @@ class MediaPanelTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(panel.CurrentPosition() > 0.5, 15000);
     panel.Pause();
     QTest::qWait(200);
-    const QPoint origin = panel.Host()->mapToGlobal(QPoint(0, 0));
-    QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), 550, 390).toImage();
-    QVERIFY2(!Dark(shot), "the panel shows no picture");
+    QVERIFY2(!Dark(Shot(panel)), "the panel shows no picture");
   }
 
   void spaceAndArrowsReachThePlayer() {
@@ -275,15 +461,6 @@ class MediaPanelTest : public QObject {
     QVERIFY(!bundle.empty() && content.find(bundle.substr(0, 2000)) != std::string::npos);
     QCOMPARE(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  }
-
-  void everyMemberHasAnEntry() {
-    for (const char* member :
-         {"URL", "playState", "volume", "currentPosition", "duration", "name", "imageSourceWidth",
-          "framesSkipped", "play", "pause", "stop", "next", "previous"}) {
-      const PlayerMember* entry = FindPlayerMember(member);
-      QVERIFY2(entry && entry->mpvName, member);
-    }
   }
 
   // The window: a double-click on a row plays that row's address; closing the window ends the player first.
