@@ -32,7 +32,7 @@ bool DownloadEngine::AddTask(const TaskDescription& description) {
   std::lock_guard guard(lock_);
   if (task_ || !UsableAddress(description.url)) return false;
   TaskDescription forced = description;
-  forced.kindFlags |= 4096;  // every task is a download
+  forced.kindFlags |= kDownloadKind;  // every task is a download
   task_ = std::make_shared<DownloadTask>(std::move(forced), options_, nextTaskId_++, share_.Get());
   ++runningThreads_;
   std::thread thread([this, task = task_] {
@@ -103,7 +103,7 @@ void DownloadEngine::SetNewFileName(const Text& name) {
 }
 
 void DownloadEngine::DestroyDownloadObject() {
-  StopTask(nullptr, 2);
+  StopTask(nullptr, kStopWithTaskData);
   std::unique_lock guard(lock_);
   // From a task's own handler its thread cannot be waited for; it ends by itself.
   if (std::this_thread::get_id() == taskThread_) return;

@@ -13,6 +13,10 @@
 
 namespace lumiq {
 
+// The stop mode the program stops a task with: the task's data is written.
+// The engine stops the task alike in every mode.
+inline constexpr int kStopWithTaskData = 2;
+
 class DownloadEngine final {
  public:
   DownloadEngine() = default;

@@ -21,7 +21,7 @@ DownloadManager::~DownloadManager() {
   std::unique_lock guard(lock_);
   if (tasksRunning_ > 0) {
     guard.unlock();
-    engine_.StopTask(nullptr, 2);  // the engine holds one task: while ours run, it is ours
+    engine_.StopTask(nullptr, kStopWithTaskData);  // the engine holds one task: while ours run, it is ours
     guard.lock();
     allEnded_.wait(guard, [&] { return tasksRunning_ == 0; });
   }
@@ -37,8 +37,8 @@ void DownloadManager::SetEndListener(EndListener listener) {
 bool DownloadManager::AddDownload(const Text& url, std::optional<Text> localPath,
                                   std::optional<bool> askOnConflict) {
   TaskDescription description;
-  engine_.SetNetworkOptions(20480, tuning_.retryWaitMs, tuning_.retryCount);
-  description.kindFlags = 4096;
+  engine_.SetNetworkOptions(kDefaultReceiveBufferBytes, tuning_.retryWaitMs, tuning_.retryCount);
+  description.kindFlags = kDownloadKind;
   description.url = url;
   Text path = localPath.value_or(Text());
   description.localFilePath = path.empty() ? programDirectory_ + "/" : path;
@@ -94,7 +94,7 @@ bool DownloadManager::StartMonitor(std::unique_lock<std::mutex>& guard) {
 bool DownloadManager::StopDownload() {
   if (prompt_) prompt_->CancelPending();  // a stopped task asks nothing more
   ByteSet data;
-  bool stopped = engine_.StopTask(&data, 2);
+  bool stopped = engine_.StopTask(&data, kStopWithTaskData);
   std::lock_guard guard(lock_);
   if (stopped) taskData_ = std::move(data);
   return stopped;
@@ -184,9 +184,12 @@ void DownloadManager::FinishTask(int tag, std::int64_t reached, std::int64_t tot
   if (complete && !path.empty() && path.back() == ';') {
     // Renamed without replacing a file that appeared under the final name meanwhile.
     const Text wanted = path.substr(0, path.size() - 1);
-    finalPath = wanted;
-    for (int n = 1; !RenameNoReplace(path, finalPath) && PathExists(finalPath) && n <= 99; ++n) {
-      finalPath = NumberedName(wanted, n);
+    if (RenameNoReplace(path, wanted)) {
+      finalPath = wanted;
+    } else {
+      const Text numbered =
+          FirstNumberedName(wanted, [&](const Text& candidate) { return RenameNoReplace(path, candidate); });
+      if (!numbered.empty()) finalPath = numbered;  // else the file stays under its partial name
     }
   } else if (!complete && !path.empty()) {
     std::error_code ignored;  // a folder that refuses is left as it is; nothing leaves this thread

@@ -7,6 +7,11 @@
 
 namespace lumiq {
 
+// Task kind flag 4096: a download (the engine sets it on every task).
+inline constexpr int kDownloadKind = 4096;
+// Bytes a connection reads per step, and the receive buffer the program asks for.
+inline constexpr int kDefaultReceiveBufferBytes = 20480;
+
 // The engine's events.
 enum DownloadEvent : int {
   kTaskEnded = 4,         // value: the length the task reached; value2: its final total (-1: not complete);
@@ -30,18 +35,18 @@ struct TaskDescription {
   Text localFilePath;          // 3: a path, or a folder ending in "/" (named after the address)
   Text ftpUser = "anonymous";  // 4
   Text ftpPassword = "anonymous@lumiq.example";  // 5
-  int connections = 1;                // 6: ranges fetched in parallel when the server accepts ranges
-  std::int64_t speedLimit = 0;        // 7: bytes per second for the whole task; 0: none
-  int connectTimeoutMs = 20000;       // 8
-  int sendTimeoutMs = 20000;          // 9: no byte sent for this long ends a connection
-  int receiveTimeoutMs = 20000;       // 10: no byte received for this long ends a connection
-  int stopWaitMs = 1000;              // 11: how long a stop waits for the connections
-  int readStepBytes = 20480;          // 12: ignored (curl sizes its own reads)
-  int setting13 = 1024;               // 13: ignored
-  int setting14 = 0;                  // 14: ignored
-  DownloadEventHandler eventHandler;  // 15
-  Text setting16;                     // 16: ignored
-  int ftpTransferType = 1;            // 17: 1 binary, 2 text, 3 by extension against member 18
+  int connections = 1;           // 6: ranges fetched in parallel when the server accepts ranges
+  std::int64_t speedLimit = 0;   // 7: bytes per second for the whole task; 0: none
+  int connectTimeoutMs = 20000;  // 8
+  int sendTimeoutMs = 20000;     // 9: no byte sent for this long ends a connection
+  int receiveTimeoutMs = 20000;  // 10: no byte received for this long ends a connection
+  int stopWaitMs = 1000;         // 11: how long a stop waits for the connections
+  int readStepBytes = kDefaultReceiveBufferBytes;  // 12: ignored (curl sizes its own reads)
+  int setting13 = 1024;                            // 13: ignored
+  int setting14 = 0;                               // 14: ignored
+  DownloadEventHandler eventHandler;               // 15
+  Text setting16;                                  // 16: ignored
+  int ftpTransferType = 1;                         // 17: 1 binary, 2 text, 3 by extension against member 18
   Text ftpBinaryTypes = ".exe|.rar|.zip|.gif|.jpg|.mp3|.rm";  // 18
   Text setting19;                                             // 19: ignored
   Text setting20;                                             // 20: ignored
@@ -49,7 +54,7 @@ struct TaskDescription {
 
 // Engine-wide, applied to the tasks added afterwards.
 struct NetworkOptions {
-  int receiveBufferBytes = 20480;
+  int receiveBufferBytes = kDefaultReceiveBufferBytes;
   int retryWaitMs = 5000;
   int retryCount = 2;
 };
