@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "net/EscapeAddress.h"
+#include "net/UrlParts.h"
 #include "text/TextSearch.h"
 
 namespace lumiq {
@@ -39,19 +40,18 @@ std::string FinalHeader(CURL* easy, const char* name) {
 void SetUpConnection(CURL* easy, CurlHeaderList& headers, const TaskDescription& description,
                      const NetworkOptions& options, CURLSH* share, const RangeRequest& request) {
   const Text url = EscapeAddress(description.url);
-  const Text lower = ToLowerAscii(description.url);
+  const ParsedUrl address = ParseUrl(description.url);
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
   if (share) curl_easy_setopt(easy, CURLOPT_SHARE, share);
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   // Media asked for over https never comes from plain http or ftp.
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
-                   lower.rfind("https://", 0) == 0 ? "https" : "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, address.IsSecure() ? "https" : "http,https");
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, std::max<long>(kMinimumBuffer, options.receiveBufferBytes));
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(std::max(1, description.connectTimeoutMs)));
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  if (lower.rfind("ftp://", 0) == 0) {
+  if (address.IsFtp()) {
     curl_easy_setopt(easy, CURLOPT_USERNAME, description.ftpUser.c_str());
     curl_easy_setopt(easy, CURLOPT_PASSWORD, description.ftpPassword.c_str());
     curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, FtpTextMode(description) ? 1L : 0L);

@@ -6,17 +6,14 @@
 #include <chrono>
 
 #include "download/TaskData.h"
-#include "text/TextSearch.h"
+#include "net/UrlParts.h"
 
 namespace lumiq {
 namespace {
 
-bool UsableAddress(const Text& url) {
-  Text lower = ToLowerAscii(url);
-  for (const char* scheme : {"http://", "https://", "ftp://"}) {
-    if (lower.rfind(scheme, 0) == 0 && lower.size() > std::char_traits<char>::length(scheme)) return true;
-  }
-  return false;
+bool UsableAddress(const Text& address) {
+  const ParsedUrl url = ParseUrl(address);
+  return (url.IsWeb() || url.IsFtp()) && !url.rest.empty();
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "download/ConnectionSetup.h"
 #include "download/PartialFile.h"
 #include "download/SafeFileName.h"
-#include "text/TextSearch.h"
+#include "net/UrlParts.h"
 
 namespace lumiq {
 namespace {
@@ -16,14 +16,12 @@ constexpr std::int64_t kMinimumRange = 256 * 1024;
 constexpr int kPollMs = 50;
 constexpr int kLimitedPollMs = 10;
 
-bool IsFtp(const Text& url) { return ToLowerAscii(url).rfind("ftp://", 0) == 0; }
-
 }  // namespace
 
 DownloadTask::Transfer::Transfer(DownloadTask& task)
     : task_(task),
       multi_(curl_multi_init()),
-      ftp_(IsFtp(task.description_.url)),
+      ftp_(ParseUrl(task.description_.url).IsFtp()),
       budget_(task.options_.retryCount),
       speedLimit_(task.description_.speedLimit) {
   if (multi_) task_.stop_.Attach(multi_);
@@ -103,6 +101,7 @@ bool DownloadTask::Transfer::StartConnection(std::size_t range) {
   connection->range = range;
   const RangePlan::Range& planned = plan_.Ranges()[range];
   connection->requestedFrom = planned.next;
+  connection->idle = IdleTracker(std::chrono::milliseconds(std::max(1, task_.description_.receiveTimeoutMs)));
 
   RangeRequest request{planned.next, plan_.Ranges().size() > 1 ? planned.end : -1, {}};
   if (planned.next > 0 || range > 0) request.ifRange = version_.IfRange();
@@ -124,7 +123,7 @@ void DownloadTask::Transfer::ResumePausedConnections() {
   for (auto& connection : connections_) {
     if (!connection->paused) continue;
     connection->paused = false;
-    connection->lastActivity = Clock::now();
+    connection->idle.Touch();
     curl_easy_pause(connection->easy.Get(), CURLPAUSE_CONT);
     if (speedLimit_.Over()) return;
   }
@@ -132,22 +131,18 @@ void DownloadTask::Transfer::ResumePausedConnections() {
 
 std::size_t DownloadTask::Transfer::OnHeader(char*, std::size_t size, std::size_t count, void* user) {
   auto& connection = *static_cast<Connection*>(user);
-  connection.lastActivity = Clock::now();  // header bytes keep the no-data timer at bay too
+  connection.idle.Touch();  // header bytes keep the no-data timer at bay too
   return size * count;
 }
 
 int DownloadTask::Transfer::OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t) {
   auto& connection = *static_cast<Connection*>(user);
-  Transfer& transfer = *connection.transfer;
-  auto now = Clock::now();
-  if (down != connection.lastDown || connection.paused) {
-    connection.lastDown = down;
-    connection.lastActivity = now;
+  if (connection.paused) {
+    connection.idle.Touch();  // held back by our speed limit: no silence of the server
     return 0;
   }
-  if (transfer.task_.stop_.Cancelled()) return 1;
-  auto idle = std::chrono::milliseconds(std::max(1, transfer.task_.description_.receiveTimeoutMs));
-  return now - connection.lastActivity > idle ? 1 : 0;
+  if (connection.transfer->task_.stop_.Cancelled()) return 1;
+  return connection.idle.Expired(down, 0) ? 1 : 0;
 }
 
 std::size_t DownloadTask::Transfer::OnData(char* data, std::size_t size, std::size_t count, void* user) {

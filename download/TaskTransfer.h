@@ -15,6 +15,7 @@
 #include "download/SpeedLimit.h"
 #include "download/TaskFile.h"
 #include "net/CurlEasy.h"
+#include "net/IdleTracker.h"
 
 namespace lumiq {
 
@@ -47,10 +48,9 @@ class DownloadTask::Transfer final {
     std::size_t range = 0;
     std::int64_t requestedFrom = 0;
     bool firstData = true;
-    bool paused = false;       // held back by the speed limit
-    bool rangeFilled = false;  // stopped by us: its range was complete
-    curl_off_t lastDown = -1;
-    Clock::time_point lastActivity = Clock::now();
+    bool paused = false;                             // held back by the speed limit
+    bool rangeFilled = false;                        // stopped by us: its range was complete
+    IdleTracker idle{std::chrono::milliseconds(1)};  // the no-data timer
   };
 
   static std::size_t OnData(char* data, std::size_t size, std::size_t count, void* user);
