@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "download/DownloadTask.h"
 #include "download/TaskData.h"
+#include "net/CurlShare.h"
 #include "net/UrlParts.h"
 
 namespace lumiq {
@@ -17,6 +19,8 @@ bool UsableAddress(const Text& address) {
 }
 
 }  // namespace
+
+DownloadEngine::DownloadEngine() : share_(std::make_unique<CurlShare>()) {}
 
 DownloadEngine::~DownloadEngine() { DestroyDownloadObject(); }
 
@@ -30,7 +34,7 @@ bool DownloadEngine::AddTask(const TaskDescription& description) {
   if (task_ || !UsableAddress(description.url)) return false;
   TaskDescription forced = description;
   forced.kindFlags |= kDownloadKind;  // every task is a download
-  task_ = std::make_shared<DownloadTask>(std::move(forced), options_, nextTaskId_++, share_.Get());
+  task_ = std::make_shared<DownloadTask>(std::move(forced), options_, nextTaskId_++, share_->Get());
   ++runningThreads_;
   std::thread thread([this, task = task_] {
     pthread_setname_np(pthread_self(), "lumiq-task");

@@ -3,6 +3,8 @@
 // several byte ranges in parallel when the server accepts ranges), retries
 // that resume where a connection broke off, time-outs, the speed limit, and
 // the file written under its temporary name (the final path and ";").
+#include <curl/curl.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
