@@ -3,11 +3,15 @@
 // not: what ends on disk, and which total the end event carries.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
+#include "download/DownloadManager.h"
 #include "tests/download/EngineHarness.h"
+#include "tests/download/WaitForEnd.h"
 #include "tests/net/HttpTestEnvironment.h"
 #include "tests/support/FileServer.h"
+#include "tests/support/RawHttpServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TlsTestServer.h"
 
@@ -136,6 +140,43 @@ TEST(DownloadVersions, AChangeSeenByOneOfSeveralConnectionsRestartsWithOne) {
     EXPECT_EQ(harness.total, static_cast<std::int64_t>(c.later.content.size()));
     EXPECT_TRUE(test::ReadWholeFile(folder / "m.mp4;") == c.later.content);
   }
+}
+
+// A file that changes on every request, behind a server that ignores
+// If-Range: each resume meets a new version and starts the file again, until
+// the restarts run out. Nothing is left, never a mix of versions.
+TEST(DownloadVersions, AFileThatKeepsChangingEndsWithNothing) {
+  constexpr std::size_t kSize = 200000;
+  std::atomic<int> version{0};
+  test::RawHttpServer server([&](const test::RecordedRequest& request, test::RawConnection& connection) {
+    const int v = ++version;
+    std::string content = test::PatternContent(kSize);
+    for (std::size_t i = 0; i < kSize; i += 100) content[i] = static_cast<char>(v);
+    const std::string etag = "ETag: \"v" + std::to_string(v) + "\"";
+    std::size_t first = 0;
+    const std::string range = request.Header("Range");
+    if (range.rfind("bytes=", 0) == 0) first = std::stoul(range.substr(6));
+    if (first == 0) {
+      // The whole file, broken after its first part.
+      connection.Write("HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\n" + etag + "\r\nContent-Length: " +
+                       std::to_string(kSize) + "\r\n\r\n" + content.substr(0, 50000));
+      connection.Close();
+      return;
+    }
+    connection.Write(test::HttpResponse(206, content.substr(first),
+                                        {etag, "Content-Range: bytes " + std::to_string(first) + "-" +
+                                                   std::to_string(kSize - 1) + "/" + std::to_string(kSize)}));
+  });
+  test::TempDir folder;
+  DownloadEngine engine;
+  DownloadManager manager(engine, folder.Path(), nullptr, {1000, 10, 10});
+  ASSERT_TRUE(manager.AddDownload(server.Url("/k.mp4"), folder / "k.mp4"));
+  const DownloadProgress progress = test::WaitForEnd(manager);
+  EXPECT_EQ(progress.state, DownloadState::Failed);
+  EXPECT_EQ(progress.ending, TaskEnding::Network);
+  EXPECT_TRUE(folder.Names().empty());
+  // The first version and three restarts, each a whole answer and a resume.
+  EXPECT_EQ(version.load(), 8);
 }
 
 // A server that ignores ranges and breaks every answer: each retry starts from
