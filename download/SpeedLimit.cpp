@@ -10,8 +10,7 @@ constexpr double kHeadStartSeconds = 0.1;
 
 SpeedLimit::SpeedLimit(std::int64_t bytesPerSecond) : bytesPerSecond_(bytesPerSecond) {}
 
-bool SpeedLimit::Over() const {
-  if (bytesPerSecond_ <= 0) return false;
+bool SpeedLimit::OverNow() const {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   return static_cast<double>(written_) > static_cast<double>(bytesPerSecond_) * (seconds + kHeadStartSeconds);
 }

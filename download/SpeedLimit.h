@@ -13,10 +13,12 @@ class SpeedLimit final {
 
   bool Active() const { return bytesPerSecond_ > 0; }
   // True while more has been written than the limit allows by now.
-  bool Over() const;
+  bool Over() const { return bytesPerSecond_ > 0 && OverNow(); }
   void Count(std::int64_t bytes) { written_ += bytes; }
 
  private:
+  bool OverNow() const;
+
   std::int64_t bytesPerSecond_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::int64_t written_ = 0;
