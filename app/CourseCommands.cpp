@@ -23,7 +23,7 @@ CourseCommands::CourseCommands(CommandInputs inputs, DownloadManager& manager, T
       programDirectory_(std::move(programDirectory)) {
   // Told on the engine's thread once the manager has handled a task's end;
   // the notice is queued to the window thread.
-  manager_.SetEndListener([this](DownloadState) {
+  manager_.SetEndListener([this](DownloadState, TaskEnding) {
     QMetaObject::invokeMethod(this, &CourseCommands::OnTaskEnded, Qt::QueuedConnection);
   });
 }

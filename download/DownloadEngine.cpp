@@ -5,21 +5,22 @@
 #include <algorithm>
 #include <chrono>
 
+#include "download/DownloadTask.h"
 #include "download/TaskData.h"
-#include "text/TextSearch.h"
+#include "net/CurlShare.h"
+#include "net/UrlParts.h"
 
 namespace lumiq {
 namespace {
 
-bool UsableAddress(const Text& url) {
-  Text lower = ToLowerAscii(url);
-  for (const char* scheme : {"http://", "https://", "ftp://"}) {
-    if (lower.rfind(scheme, 0) == 0 && lower.size() > std::char_traits<char>::length(scheme)) return true;
-  }
-  return false;
+bool UsableAddress(const Text& address) {
+  const ParsedUrl url = ParseUrl(address);
+  return (url.IsWeb() || url.IsFtp()) && !url.rest.empty();
 }
 
 }  // namespace
+
+DownloadEngine::DownloadEngine() : share_(std::make_unique<CurlShare>()) {}
 
 DownloadEngine::~DownloadEngine() { DestroyDownloadObject(); }
 
@@ -32,8 +33,8 @@ bool DownloadEngine::AddTask(const TaskDescription& description) {
   std::lock_guard guard(lock_);
   if (task_ || !UsableAddress(description.url)) return false;
   TaskDescription forced = description;
-  forced.kindFlags |= 4096;  // every task is a download
-  task_ = std::make_shared<DownloadTask>(std::move(forced), options_, nextTaskId_++, share_.Get());
+  forced.kindFlags |= kDownloadKind;  // every task is a download
+  task_ = std::make_shared<DownloadTask>(std::move(forced), options_, nextTaskId_++, share_->Get());
   ++runningThreads_;
   std::thread thread([this, task = task_] {
     pthread_setname_np(pthread_self(), "lumiq-task");
@@ -52,7 +53,8 @@ void DownloadEngine::RunTask(std::shared_ptr<DownloadTask> task) {
   }
   taskDetached_.notify_all();
   if (task->Description().eventHandler)
-    task->Description().eventHandler(kTaskEnded, 0, reached, task->TotalLength(), task->Id());
+    task->Description().eventHandler(kTaskEnded, static_cast<int>(task->Ending()), reached,
+                                     task->TotalLength(), task->Id());
   task.reset();
   std::lock_guard guard(lock_);
   --runningThreads_;
@@ -102,7 +104,7 @@ void DownloadEngine::SetNewFileName(const Text& name) {
 }
 
 void DownloadEngine::DestroyDownloadObject() {
-  StopTask(nullptr, 2);
+  StopTask(nullptr, kStopWithTaskData);
   std::unique_lock guard(lock_);
   // From a task's own handler its thread cannot be waited for; it ends by itself.
   if (std::this_thread::get_id() == taskThread_) return;

@@ -4,18 +4,25 @@
 // detached before TaskEnded is raised, so the next task can be added the
 // moment the end is seen.
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-#include "download/DownloadTask.h"
-#include "net/CurlShare.h"
+#include "download/TaskDescription.h"
 
 namespace lumiq {
 
+class CurlShare;
+class DownloadTask;
+
+// The stop mode the program stops a task with: the task's data is written.
+// The engine stops the task alike in every mode.
+inline constexpr int kStopWithTaskData = 2;
+
 class DownloadEngine final {
  public:
-  DownloadEngine() = default;
+  DownloadEngine();
   ~DownloadEngine();
   DownloadEngine(const DownloadEngine&) = delete;
   DownloadEngine& operator=(const DownloadEngine&) = delete;
@@ -38,7 +45,7 @@ class DownloadEngine final {
   std::shared_ptr<DownloadTask> CurrentTask();
   void RunTask(std::shared_ptr<DownloadTask> task);
 
-  CurlShare share_;  // first in, last out: every task's handles use it
+  std::unique_ptr<CurlShare> share_;  // first in, last out: every task's handles use it
   std::mutex lock_;
   std::condition_variable taskDetached_;
   NetworkOptions options_;

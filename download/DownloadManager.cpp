@@ -21,7 +21,7 @@ DownloadManager::~DownloadManager() {
   std::unique_lock guard(lock_);
   if (tasksRunning_ > 0) {
     guard.unlock();
-    engine_.StopTask(nullptr, 2);  // the engine holds one task: while ours run, it is ours
+    engine_.StopTask(nullptr, kStopWithTaskData);  // the engine holds one task: while ours run, it is ours
     guard.lock();
     allEnded_.wait(guard, [&] { return tasksRunning_ == 0; });
   }
@@ -37,8 +37,8 @@ void DownloadManager::SetEndListener(EndListener listener) {
 bool DownloadManager::AddDownload(const Text& url, std::optional<Text> localPath,
                                   std::optional<bool> askOnConflict) {
   TaskDescription description;
-  engine_.SetNetworkOptions(20480, tuning_.retryWaitMs, tuning_.retryCount);
-  description.kindFlags = 4096;
+  engine_.SetNetworkOptions(kDefaultReceiveBufferBytes, tuning_.retryWaitMs, tuning_.retryCount);
+  description.kindFlags = kDownloadKind;
   description.url = url;
   Text path = localPath.value_or(Text());
   description.localFilePath = path.empty() ? programDirectory_ + "/" : path;
@@ -47,8 +47,8 @@ bool DownloadManager::AddDownload(const Text& url, std::optional<Text> localPath
 
   std::unique_lock guard(lock_);
   const int tag = nextTag_++;
-  description.eventHandler = [this, tag](int code, int, std::int64_t value, std::int64_t value2, int) {
-    return OnDownloadEvent(tag, code, value, value2);
+  description.eventHandler = [this, tag](int code, int source, std::int64_t value, std::int64_t value2, int) {
+    return OnDownloadEvent(tag, code, source, value, value2);
   };
   // The monitor runs before the task can end, so a task that ends at once is
   // not set back to "started" by it.
@@ -62,6 +62,7 @@ bool DownloadManager::AddDownload(const Text& url, std::optional<Text> localPath
     askOnConflict_ = askOnConflict.value_or(false);
     state_ = DownloadState::Started;
     localPath_.clear();  // a task that fails early must not delete the last task's file
+    ending_ = TaskEnding::None;
     return true;
   }
   if (startedMonitor) {
@@ -93,7 +94,7 @@ bool DownloadManager::StartMonitor(std::unique_lock<std::mutex>& guard) {
 bool DownloadManager::StopDownload() {
   if (prompt_) prompt_->CancelPending();  // a stopped task asks nothing more
   ByteSet data;
-  bool stopped = engine_.StopTask(&data, 2);
+  bool stopped = engine_.StopTask(&data, kStopWithTaskData);
   std::lock_guard guard(lock_);
   if (stopped) taskData_ = std::move(data);
   return stopped;
@@ -101,7 +102,7 @@ bool DownloadManager::StopDownload() {
 
 DownloadProgress DownloadManager::Query() {
   std::lock_guard guard(lock_);
-  return {state_, localPath_, totalLength_, doneLength_, speed_};
+  return {state_, localPath_, totalLength_, doneLength_, speed_, ending_};
 }
 
 void DownloadManager::QueryDownload(DownloadState* state, Text* localPath, std::int64_t* totalLength,
@@ -114,7 +115,7 @@ void DownloadManager::QueryDownload(DownloadState* state, Text* localPath, std::
   if (speed) *speed = progress.speed;
 }
 
-int DownloadManager::OnDownloadEvent(int tag, int code, std::int64_t value, std::int64_t value2) {
+int DownloadManager::OnDownloadEvent(int tag, int code, int source, std::int64_t value, std::int64_t value2) {
   switch (code) {
     case kFileExists: {
       bool ask;
@@ -144,14 +145,14 @@ int DownloadManager::OnDownloadEvent(int tag, int code, std::int64_t value, std:
       return 0;
     }
     case kTaskEnded:
-      FinishTask(tag, value, value2);
+      FinishTask(tag, value, value2, static_cast<TaskEnding>(source));
       return 0;
     default:
       return 0;
   }
 }
 
-void DownloadManager::FinishTask(int tag, std::int64_t reached, std::int64_t total) {
+void DownloadManager::FinishTask(int tag, std::int64_t reached, std::int64_t total, TaskEnding ending) {
   Text path;
   bool current;
   {
@@ -172,13 +173,23 @@ void DownloadManager::FinishTask(int tag, std::int64_t reached, std::int64_t tot
   // The end event carries the task's final total: -1 when it is unknown or
   // the file could not be made durable.
   const bool complete = total > 0 && reached == total;
+  const DownloadState state = complete ? DownloadState::Completed : DownloadState::Failed;
+  // The kind agrees with the state: a task that says complete but whose file
+  // is not has failed, as a passing fault.
+  if (complete)
+    ending = TaskEnding::Complete;
+  else if (ending == TaskEnding::Complete || ending == TaskEnding::None)
+    ending = TaskEnding::Network;
   Text finalPath = path;
   if (complete && !path.empty() && path.back() == ';') {
     // Renamed without replacing a file that appeared under the final name meanwhile.
     const Text wanted = path.substr(0, path.size() - 1);
-    finalPath = wanted;
-    for (int n = 1; !RenameNoReplace(path, finalPath) && PathExists(finalPath) && n <= 99; ++n) {
-      finalPath = NumberedName(wanted, n);
+    if (RenameNoReplace(path, wanted)) {
+      finalPath = wanted;
+    } else {
+      const Text numbered =
+          FirstNumberedName(wanted, [&](const Text& candidate) { return RenameNoReplace(path, candidate); });
+      if (!numbered.empty()) finalPath = numbered;  // else the file stays under its partial name
     }
   } else if (!complete && !path.empty()) {
     std::error_code ignored;  // a folder that refuses is left as it is; nothing leaves this thread
@@ -190,12 +201,13 @@ void DownloadManager::FinishTask(int tag, std::int64_t reached, std::int64_t tot
     std::lock_guard guard(lock_);
     // A newer task may have been added while the file was handled: its values stay.
     if (tag == currentTag_) {
-      state_ = complete ? DownloadState::Completed : DownloadState::Failed;
+      state_ = state;
+      ending_ = ending;
       if (complete) localPath_ = finalPath;
       listener = endListener_;
     }
   }
-  if (listener) listener(complete ? DownloadState::Completed : DownloadState::Failed);
+  if (listener) listener(state, ending);
 
   std::lock_guard guard(lock_);
   --tasksRunning_;

@@ -75,6 +75,14 @@ Text NumberedName(std::string_view gbkPath, int n) {
   return Text(gbkPath.substr(0, insertAt)) + number + Text(gbkPath.substr(insertAt));
 }
 
+Text FirstNumberedName(std::string_view gbkPath, const std::function<bool(const Text&)>& take) {
+  for (int n = 1; n <= kMaxNumberedName; ++n) {
+    Text candidate = NumberedName(gbkPath, n);
+    if (take(candidate)) return candidate;
+  }
+  return {};
+}
+
 Text FileNameFromAddress(std::string_view address) {
   std::string_view path = address.substr(0, address.find_first_of("?#"));
   std::size_t slash = path.rfind('/');

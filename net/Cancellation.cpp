@@ -1,5 +1,7 @@
 #include "net/Cancellation.h"
 
+#include <curl/curl.h>
+
 namespace lumiq {
 
 void Cancellation::Cancel() {

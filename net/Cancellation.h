@@ -2,10 +2,12 @@
 // Lets one thread abort the exchanges another thread runs: the window's exit
 // cancels a worker's fetch instead of waiting for its time-out. An exchange
 // waits on a curl multi handle, which the canceller wakes at once.
-#include <curl/curl.h>
-
 #include <atomic>
 #include <mutex>
+
+// A curl multi handle, declared as <curl/multi.h> does, so that this header
+// does not bring curl to the layers above net/.
+typedef void CURLM;
 
 namespace lumiq {
 

@@ -1,5 +1,6 @@
 #include "net/CurlEasy.h"
 
+#include "net/IdleTracker.h"
 #include "net/TlsTrust.h"
 
 namespace lumiq {
@@ -14,9 +15,7 @@ struct TransferState {
   TransferResult* result;
   const TransferLimits* limits;
   bool bodyTooLarge = false;
-  curl_off_t lastDown = -1;
-  curl_off_t lastUp = -1;
-  std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
+  IdleTracker idle;
 };
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -35,7 +34,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   auto* state = static_cast<TransferState*>(user);
   std::size_t bytes = size * count;
   std::string line(data, bytes);
-  state->lastActivity = std::chrono::steady_clock::now();  // header bytes count as activity too
+  state->idle.Touch();  // header bytes count as activity too
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   TransferResult& result = *state->result;
   if (line.rfind("HTTP/", 0) == 0) {
@@ -51,14 +50,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
 
 int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
   auto* state = static_cast<TransferState*>(user);
-  auto now = std::chrono::steady_clock::now();
-  if (down != state->lastDown || up != state->lastUp) {
-    state->lastDown = down;
-    state->lastUp = up;
-    state->lastActivity = now;
-    return 0;
-  }
-  return now - state->lastActivity > state->limits->idle ? 1 : 0;
+  return state->idle.Expired(down, up) ? 1 : 0;
 }
 
 // Drives the handle on its multi handle until it ends or is cancelled.
@@ -135,7 +127,7 @@ void CurlEasy::ResetOptions() {
 
 TransferResult PerformTransfer(CurlEasy& easy, const TransferLimits& limits, Cancellation* cancel) {
   TransferResult result;
-  TransferState state{&result, &limits};
+  TransferState state{&result, &limits, false, IdleTracker(limits.idle)};
   CURL* handle = easy.Get();
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &state);

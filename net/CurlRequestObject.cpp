@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "net/EscapeAddress.h"
+#include "net/UrlParts.h"
 #include "text/TextPieces.h"
 #include "text/TextSearch.h"
 
@@ -75,8 +76,7 @@ bool CurlRequestObject::Perform(const ByteSet& body) {
   const Text url = EscapeAddress(url_);
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   // An https address is never redirected to plain http.
-  if (ToLowerAscii(Left(url_, 8)) == "https://")
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  if (ParseUrl(url_).IsSecure()) curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(handle, CURLOPT_PROXY, proxy_.c_str());
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, followRedirects_ ? 1L : 0L);
   if (sslErrorIgnoreFlags_ & (kIgnoreUnknownCa | kIgnoreCertDateInvalid))

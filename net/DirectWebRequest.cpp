@@ -44,7 +44,7 @@ ByteSet DirectWebRequest(const DirectWebRequestParams& params) {
   Text localHeaders;
   Text& headers = params.headers ? *params.headers : localHeaders;
   const Text agent = DirectRequestAgent(headers);
-  const bool secure = ToLowerAscii(Left(params.url, 8)) == "https://";
+  const bool secure = ParseUrl(params.url).IsSecure();
 
   CurlEasy easy;
   if (!easy.Valid()) return {};

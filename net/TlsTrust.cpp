@@ -1,5 +1,6 @@
 #include "net/TlsTrust.h"
 
+#include <curl/curl.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>

@@ -2,10 +2,12 @@
 // Which certificates the HTTP clients trust: the system's store, plus the CA
 // certificates compiled into the program (or handed over by a test). Nothing
 // is ever trusted through the environment.
-#include <curl/curl.h>
-
 #include <memory>
 #include <string>
+
+// A curl easy handle, declared as <curl/curl.h> does, so that this header
+// does not bring curl to the layers above net/.
+typedef void CURL;
 
 namespace lumiq {
 

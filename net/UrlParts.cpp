@@ -6,12 +6,34 @@
 #include "text/TextSearch.h"
 
 namespace lumiq {
+namespace {
+
+bool IsSchemeCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+}  // namespace
+
+ParsedUrl ParseUrl(std::string_view address) {
+  const std::size_t marker = address.find("://");
+  if (marker == std::string_view::npos || marker == 0) return {};
+  const Text scheme = ToLowerAscii(address.substr(0, marker));
+  for (char c : scheme)
+    if (!IsSchemeCharacter(c)) return {};
+  ParsedUrl parsed;
+  parsed.scheme = scheme == "http"    ? UrlScheme::Http
+                  : scheme == "https" ? UrlScheme::Https
+                  : scheme == "ftp"   ? UrlScheme::Ftp
+                                      : UrlScheme::Other;
+  parsed.rest = Text(address.substr(marker + 3));
+  return parsed;
+}
 
 Text UrlHost(std::string_view address, bool keepPort) {
   Text text = ToLowerAscii(address);
   if (text.empty() || text.back() != '/') text += '/';
   std::string_view marker = "https://";
-  if (!text.starts_with("https://")) {
+  if (!ParseUrl(text).IsSecure()) {
     marker = "http://";
     if (!Contains(text, "http://")) text = "http://" + text;
   }

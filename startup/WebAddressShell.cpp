@@ -1,18 +1,14 @@
 #include "startup/WebAddressShell.h"
 
-#include "text/TextSearch.h"
+#include "net/UrlParts.h"
 
 namespace lumiq {
 
 bool IsWebAddress(std::string_view address) {
-  Text lower = ToLowerAscii(address);
-  for (std::string_view scheme : {"http://", "https://"}) {
-    if (lower.size() > scheme.size() && lower.compare(0, scheme.size(), scheme) == 0) {
-      // A host must follow, and no line break or space may be smuggled in.
-      return address.find_first_of(" \r\n\t") == std::string_view::npos && address[scheme.size()] != '/';
-    }
-  }
-  return false;
+  const ParsedUrl url = ParseUrl(address);
+  // A host must follow, and no line break or space may be smuggled in.
+  return url.IsWeb() && !url.rest.empty() && url.rest[0] != '/' &&
+         address.find_first_of(" \r\n\t") == std::string_view::npos;
 }
 
 bool OpenWebAddress(Shell& shell, const Text& address) {

@@ -3,11 +3,15 @@
 // not: what ends on disk, and which total the end event carries.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
+#include "download/DownloadManager.h"
 #include "tests/download/EngineHarness.h"
+#include "tests/download/WaitForEnd.h"
 #include "tests/net/HttpTestEnvironment.h"
 #include "tests/support/FileServer.h"
+#include "tests/support/RawHttpServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TlsTestServer.h"
 
@@ -43,6 +47,20 @@ TEST(DownloadVersions, AChangedFileStartsAgainAndEndsAsOneVersion) {
       {"weak ETag, new date",
        {true, Misbehaviour::ResetAfter, 100000, 1, 0, 0, "W/\"v1\"", "Mon, 01 Dec 2025 10:00:00 GMT"},
        {1, sameLength, "W/\"v2\"", "Tue, 02 Dec 2025 10:00:00 GMT"}},
+      // A server that ignores If-Range answers the resume with a range of the
+      // new version: same length, only the validator tells.
+      {"If-Range ignored, same length, new ETag",
+       {true, Misbehaviour::ResetAfter, 100000, 1, 0, 0, "\"v1\"", "", true},
+       {1, sameLength, "\"v2\""}},
+      {"If-Range ignored, same length, new date, no ETag",
+       {true, Misbehaviour::ResetAfter, 100000, 1, 0, 0, "", "Mon, 01 Dec 2025 10:00:00 GMT", true},
+       {1, sameLength, "", "Tue, 02 Dec 2025 10:00:00 GMT"}},
+      {"If-Range ignored, same length, weak ETags, new date",
+       {true, Misbehaviour::ResetAfter, 100000, 1, 0, 0, "W/\"v1\"", "Mon, 01 Dec 2025 10:00:00 GMT", true},
+       {1, sameLength, "W/\"v2\"", "Tue, 02 Dec 2025 10:00:00 GMT"}},
+      {"If-Range ignored, same length, the validator gone",
+       {true, Misbehaviour::ResetAfter, 100000, 1, 0, 0, "\"v1\"", "", true},
+       {1, sameLength, ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,19 +102,81 @@ TEST(DownloadVersions, ResumesSendTheStrongValidatorOnly) {
   }
 }
 
-// Several connections: a changed file stops them all and starts again with one.
+// Several connections: a changed file stops them all and starts again with
+// one, whether the server answers the later ranges whole (If-Range) or, as
+// some caches do, with ranges of the new version of the same length.
 TEST(DownloadVersions, AChangeSeenByOneOfSeveralConnectionsRestartsWithOne) {
   const std::string v1 = test::PatternContent(4 << 20);
-  const std::string v2 = test::PatternContent((4 << 20) + 5000).substr(5000);
-  FileServer server(v1, {true, Misbehaviour::None, 0, 0, 0, 0, "\"one\""});
-  server.SetLaterVersion({2, v2, "\"two\""});  // the first two ranges see the old file
+  std::string sameLength = v1;
+  for (std::size_t i = 0; i < sameLength.size(); i += 4096) sameLength[i] ^= 0x33;
+  const std::string longer = test::PatternContent((4 << 20) + 5000).substr(5000);
+  const std::string date1 = "Mon, 01 Dec 2025 10:00:00 GMT";
+  const std::string date2 = "Tue, 02 Dec 2025 10:00:00 GMT";
+  struct Case {
+    const char* name;
+    FileServerOptions options;
+    LaterVersion later;  // from the third request: the first two ranges see the old file
+  } cases[] = {
+      {"another length, If-Range kept",
+       {true, Misbehaviour::None, 0, 0, 0, 0, "\"one\""},
+       {2, longer, "\"two\""}},
+      {"same length, new ETag, If-Range ignored",
+       {true, Misbehaviour::None, 0, 0, 0, 0, "\"one\"", "", true},
+       {2, sameLength, "\"two\""}},
+      {"same length, new date, If-Range ignored",
+       {true, Misbehaviour::None, 0, 0, 0, 0, "", date1, true},
+       {2, sameLength, "", date2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileServer server(v1, c.options);
+    server.SetLaterVersion(c.later);
+    test::TempDir folder;
+    EngineHarness harness;
+    TaskDescription description = harness.Describe(server.Url(), folder / "m.mp4");
+    description.connections = 4;
+    ASSERT_TRUE(harness.engine.AddTask(description));
+    EXPECT_EQ(harness.WaitForEnd(), static_cast<std::int64_t>(c.later.content.size()));
+    EXPECT_EQ(harness.total, static_cast<std::int64_t>(c.later.content.size()));
+    EXPECT_TRUE(test::ReadWholeFile(folder / "m.mp4;") == c.later.content);
+  }
+}
+
+// A file that changes on every request, behind a server that ignores
+// If-Range: each resume meets a new version and starts the file again, until
+// the restarts run out. Nothing is left, never a mix of versions.
+TEST(DownloadVersions, AFileThatKeepsChangingEndsWithNothing) {
+  constexpr std::size_t kSize = 200000;
+  std::atomic<int> version{0};
+  test::RawHttpServer server([&](const test::RecordedRequest& request, test::RawConnection& connection) {
+    const int v = ++version;
+    std::string content = test::PatternContent(kSize);
+    for (std::size_t i = 0; i < kSize; i += 100) content[i] = static_cast<char>(v);
+    const std::string etag = "ETag: \"v" + std::to_string(v) + "\"";
+    std::size_t first = 0;
+    const std::string range = request.Header("Range");
+    if (range.rfind("bytes=", 0) == 0) first = std::stoul(range.substr(6));
+    if (first == 0) {
+      // The whole file, broken after its first part.
+      connection.Write("HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\n" + etag + "\r\nContent-Length: " +
+                       std::to_string(kSize) + "\r\n\r\n" + content.substr(0, 50000));
+      connection.Close();
+      return;
+    }
+    connection.Write(test::HttpResponse(206, content.substr(first),
+                                        {etag, "Content-Range: bytes " + std::to_string(first) + "-" +
+                                                   std::to_string(kSize - 1) + "/" + std::to_string(kSize)}));
+  });
   test::TempDir folder;
-  EngineHarness harness;
-  TaskDescription description = harness.Describe(server.Url(), folder / "m.mp4");
-  description.connections = 4;
-  ASSERT_TRUE(harness.engine.AddTask(description));
-  EXPECT_EQ(harness.WaitForEnd(), static_cast<std::int64_t>(v2.size()));
-  EXPECT_TRUE(test::ReadWholeFile(folder / "m.mp4;") == v2);
+  DownloadEngine engine;
+  DownloadManager manager(engine, folder.Path(), nullptr, {1000, 10, 10});
+  ASSERT_TRUE(manager.AddDownload(server.Url("/k.mp4"), folder / "k.mp4"));
+  const DownloadProgress progress = test::WaitForEnd(manager);
+  EXPECT_EQ(progress.state, DownloadState::Failed);
+  EXPECT_EQ(progress.ending, TaskEnding::Network);
+  EXPECT_TRUE(folder.Names().empty());
+  // The first version and three restarts, each a whole answer and a resume.
+  EXPECT_EQ(version.load(), 8);
 }
 
 // A server that ignores ranges and breaks every answer: each retry starts from

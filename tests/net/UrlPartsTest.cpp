@@ -30,5 +30,40 @@ TEST(UrlParts, SplitsAddressesAsTheDirectClientConnects) {
   }
 }
 
+// Each caller asks its own question of one parse: the engine's schemes, the
+// shell's, and whether an address is secure.
+TEST(UrlParts, OneParseAnswersEachCallersQuestion) {
+  struct {
+    const char* address;
+    UrlScheme scheme;
+    const char* rest;
+    bool web;
+    bool secure;
+    bool ftp;
+  } cases[] = {
+      {"http://h/x", UrlScheme::Http, "h/x", true, false, false},
+      {"HTTPS://H/X", UrlScheme::Https, "H/X", true, true, false},
+      {"HtTpS://h", UrlScheme::Https, "h", true, true, false},
+      {"ftp://files.example/a.mp3", UrlScheme::Ftp, "files.example/a.mp3", false, false, true},
+      {"file:///etc/passwd", UrlScheme::Other, "/etc/passwd", false, false, false},
+      {"file://host/etc", UrlScheme::Other, "host/etc", false, false, false},
+      {"javascript://x", UrlScheme::Other, "x", false, false, false},
+      {"https://", UrlScheme::Https, "", true, true, false},
+      {"example.com/http://x", UrlScheme::None, "", false, false, false},  // not at the start
+      {" http://x", UrlScheme::None, "", false, false, false},
+      {"://x", UrlScheme::None, "", false, false, false},
+      {"", UrlScheme::None, "", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    const ParsedUrl url = ParseUrl(c.address);
+    EXPECT_EQ(url.scheme, c.scheme);
+    EXPECT_EQ(url.rest, c.rest);
+    EXPECT_EQ(url.IsWeb(), c.web);
+    EXPECT_EQ(url.IsSecure(), c.secure);
+    EXPECT_EQ(url.IsFtp(), c.ftp);
+  }
+}
+
 }  // namespace
 }  // namespace lumiq
