@@ -195,7 +195,7 @@ void DownloadManager::FinishTask(int tag, std::int64_t reached, std::int64_t tot
       listener = endListener_;
     }
   }
-  if (listener) listener(complete ? DownloadState::Completed : DownloadState::Failed);
+  if (listener) listener(complete ? DownloadState::Completed : DownloadState::Failed, TaskEnding::None);
 
   std::lock_guard guard(lock_);
   --tasksRunning_;

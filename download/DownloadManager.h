@@ -13,6 +13,7 @@
 
 #include "download/DownloadEngine.h"
 #include "download/RenamePrompt.h"
+#include "download/TaskEnding.h"
 
 namespace lumiq {
 
@@ -24,6 +25,7 @@ struct DownloadProgress {
   std::int64_t totalLength = 0;
   std::int64_t doneLength = 0;
   std::int64_t speed = 0;
+  TaskEnding ending = TaskEnding::None;  // why the current task ended; None while it runs
 };
 
 // The network settings every task gets; tests shorten them, benchmarks add connections.
@@ -38,7 +40,7 @@ class DownloadManager final {
  public:
   // Told on the engine's thread once the manager's own end handling of a task
   // has finished (state set, file renamed or removed): the state it ended in.
-  using EndListener = std::function<void(DownloadState)>;
+  using EndListener = std::function<void(DownloadState, TaskEnding)>;
 
   // `programDirectory` (GBK, no trailing "/") stands for an empty local path.
   DownloadManager(DownloadEngine& engine, Text programDirectory, RenamePrompt* prompt = nullptr,
