@@ -52,7 +52,8 @@ void DownloadEngine::RunTask(std::shared_ptr<DownloadTask> task) {
   }
   taskDetached_.notify_all();
   if (task->Description().eventHandler)
-    task->Description().eventHandler(kTaskEnded, 0, reached, task->TotalLength(), task->Id());
+    task->Description().eventHandler(kTaskEnded, static_cast<int>(task->Ending()), reached,
+                                     task->TotalLength(), task->Id());
   task.reset();
   std::lock_guard guard(lock_);
   --runningThreads_;

@@ -47,8 +47,8 @@ bool DownloadManager::AddDownload(const Text& url, std::optional<Text> localPath
 
   std::unique_lock guard(lock_);
   const int tag = nextTag_++;
-  description.eventHandler = [this, tag](int code, int, std::int64_t value, std::int64_t value2, int) {
-    return OnDownloadEvent(tag, code, value, value2);
+  description.eventHandler = [this, tag](int code, int source, std::int64_t value, std::int64_t value2, int) {
+    return OnDownloadEvent(tag, code, source, value, value2);
   };
   // The monitor runs before the task can end, so a task that ends at once is
   // not set back to "started" by it.
@@ -62,6 +62,7 @@ bool DownloadManager::AddDownload(const Text& url, std::optional<Text> localPath
     askOnConflict_ = askOnConflict.value_or(false);
     state_ = DownloadState::Started;
     localPath_.clear();  // a task that fails early must not delete the last task's file
+    ending_ = TaskEnding::None;
     return true;
   }
   if (startedMonitor) {
@@ -101,7 +102,7 @@ bool DownloadManager::StopDownload() {
 
 DownloadProgress DownloadManager::Query() {
   std::lock_guard guard(lock_);
-  return {state_, localPath_, totalLength_, doneLength_, speed_};
+  return {state_, localPath_, totalLength_, doneLength_, speed_, ending_};
 }
 
 void DownloadManager::QueryDownload(DownloadState* state, Text* localPath, std::int64_t* totalLength,
@@ -114,7 +115,7 @@ void DownloadManager::QueryDownload(DownloadState* state, Text* localPath, std::
   if (speed) *speed = progress.speed;
 }
 
-int DownloadManager::OnDownloadEvent(int tag, int code, std::int64_t value, std::int64_t value2) {
+int DownloadManager::OnDownloadEvent(int tag, int code, int source, std::int64_t value, std::int64_t value2) {
   switch (code) {
     case kFileExists: {
       bool ask;
@@ -144,14 +145,14 @@ int DownloadManager::OnDownloadEvent(int tag, int code, std::int64_t value, std:
       return 0;
     }
     case kTaskEnded:
-      FinishTask(tag, value, value2);
+      FinishTask(tag, value, value2, static_cast<TaskEnding>(source));
       return 0;
     default:
       return 0;
   }
 }
 
-void DownloadManager::FinishTask(int tag, std::int64_t reached, std::int64_t total) {
+void DownloadManager::FinishTask(int tag, std::int64_t reached, std::int64_t total, TaskEnding ending) {
   Text path;
   bool current;
   {
@@ -172,6 +173,13 @@ void DownloadManager::FinishTask(int tag, std::int64_t reached, std::int64_t tot
   // The end event carries the task's final total: -1 when it is unknown or
   // the file could not be made durable.
   const bool complete = total > 0 && reached == total;
+  const DownloadState state = complete ? DownloadState::Completed : DownloadState::Failed;
+  // The kind agrees with the state: a task that says complete but whose file
+  // is not has failed, as a passing fault.
+  if (complete)
+    ending = TaskEnding::Complete;
+  else if (ending == TaskEnding::Complete || ending == TaskEnding::None)
+    ending = TaskEnding::Network;
   Text finalPath = path;
   if (complete && !path.empty() && path.back() == ';') {
     // Renamed without replacing a file that appeared under the final name meanwhile.
@@ -190,12 +198,13 @@ void DownloadManager::FinishTask(int tag, std::int64_t reached, std::int64_t tot
     std::lock_guard guard(lock_);
     // A newer task may have been added while the file was handled: its values stay.
     if (tag == currentTag_) {
-      state_ = complete ? DownloadState::Completed : DownloadState::Failed;
+      state_ = state;
+      ending_ = ending;
       if (complete) localPath_ = finalPath;
       listener = endListener_;
     }
   }
-  if (listener) listener(complete ? DownloadState::Completed : DownloadState::Failed, TaskEnding::None);
+  if (listener) listener(state, ending);
 
   std::lock_guard guard(lock_);
   --tasksRunning_;

@@ -25,7 +25,7 @@ struct DownloadProgress {
   std::int64_t totalLength = 0;
   std::int64_t doneLength = 0;
   std::int64_t speed = 0;
-  TaskEnding ending = TaskEnding::None;  // why the current task ended; None while it runs
+  TaskEnding ending = TaskEnding::None;  // why the task ended; None while it runs
 };
 
 // The network settings every task gets; tests shorten them, benchmarks add connections.
@@ -39,7 +39,8 @@ struct DownloadTuning {
 class DownloadManager final {
  public:
   // Told on the engine's thread once the manager's own end handling of a task
-  // has finished (state set, file renamed or removed): the state it ended in.
+  // has finished (state set, file renamed or removed): the state it ended in
+  // and why.
   using EndListener = std::function<void(DownloadState, TaskEnding)>;
 
   // `programDirectory` (GBK, no trailing "/") stands for an empty local path.
@@ -65,8 +66,8 @@ class DownloadManager final {
  private:
   // Every task carries the tag its AddDownload gave it, so the end of an
   // older task never touches the values of a newer one.
-  int OnDownloadEvent(int tag, int code, std::int64_t value, std::int64_t value2);
-  void FinishTask(int tag, std::int64_t reached, std::int64_t total);
+  int OnDownloadEvent(int tag, int code, int source, std::int64_t value, std::int64_t value2);
+  void FinishTask(int tag, std::int64_t reached, std::int64_t total, TaskEnding ending);
   // With the lock held; false when a monitor already runs.
   bool StartMonitor(std::unique_lock<std::mutex>& guard);
   void MonitorLoop();
@@ -93,6 +94,7 @@ class DownloadManager final {
   Text localPath_;
   std::int64_t doneLength_ = 0;
   std::int64_t speed_ = 0;
+  TaskEnding ending_ = TaskEnding::None;
   std::thread monitor_;
 };
 

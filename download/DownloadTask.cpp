@@ -1,11 +1,10 @@
 #include "download/DownloadTask.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "download/AnswerCheck.h"
 #include "download/RangePlan.h"
 #include "download/SafeFileName.h"
 #include "download/TaskData.h"
@@ -29,26 +28,15 @@ constexpr std::int64_t kProgressForRetries = 64 * 1024;
 
 bool IsFtp(const Text& url) { return ToLowerAscii(url).rfind("ftp://", 0) == 0; }
 
-// "bytes 100-199/1000": the first byte and the total (-1 when "*").
-bool ParseContentRange(const std::string& value, std::int64_t& first, std::int64_t& total) {
-  long long a = 0, b = 0;
-  char tail[32] = {};
-  if (std::sscanf(value.c_str(), "bytes %lld-%lld/%31s", &a, &b, tail) != 3) return false;
-  first = a;
-  total = tail[0] == '*' ? -1 : std::atoll(tail);
-  return true;
-}
-
-bool IsTransientStatus(long status) { return status == 408 || status == 429 || status >= 500; }
-
-// The value of a header line of that (lower-case) name, trimmed; empty otherwise.
-std::string HeaderValueOf(const std::string& line, std::string_view lowerName) {
-  if (line.size() <= lowerName.size() || ToLowerAscii(line.substr(0, lowerName.size())) != lowerName)
+// The value of a header of the final answer, trimmed; empty when it has none.
+std::string FinalHeader(CURL* easy, const char* name) {
+  curl_header* header = nullptr;
+  if (curl_easy_header(easy, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK || !header || !header->value)
     return {};
-  std::size_t begin = line.find_first_not_of(" \t", lowerName.size());
-  if (begin == std::string::npos) return {};
-  std::size_t end = line.find_last_not_of(" \t\r\n");
-  return end < begin ? std::string() : line.substr(begin, end - begin + 1);
+  std::string value = header->value;
+  std::size_t begin = value.find_first_not_of(" \t");
+  std::size_t end = value.find_last_not_of(" \t\r\n");
+  return begin == std::string::npos ? std::string() : value.substr(begin, end - begin + 1);
 }
 
 }  // namespace
@@ -56,7 +44,8 @@ std::string HeaderValueOf(const std::string& line, std::string_view lowerName) {
 // The curl side of one run: connections on a multi handle, the range plan and the file.
 class DownloadTask::Transfer final {
  public:
-  explicit Transfer(DownloadTask& task) : task_(task), multi_(curl_multi_init()) {
+  explicit Transfer(DownloadTask& task)
+      : task_(task), multi_(curl_multi_init()), ftp_(IsFtp(task.description_.url)) {
     if (multi_) task_.stop_.Attach(multi_);
   }
   ~Transfer() {
@@ -69,6 +58,15 @@ class DownloadTask::Transfer final {
   std::int64_t Run();
 
  private:
+  // Where the task stands; callbacks move it, the loop acts on it.
+  enum class Phase {
+    AwaitingFirstAnswer,  // no file yet: the first answer gives the length and the version
+    Receiving,
+    RestartPending,    // another version was seen: the loop starts the file again from zero
+    AwaitingNewTotal,  // after a restart: the next answer gives the length and the version anew
+    Failed,
+  };
+
   struct Connection {
     Transfer* transfer = nullptr;
     CurlEasy easy;
@@ -78,9 +76,6 @@ class DownloadTask::Transfer final {
     bool firstData = true;
     bool paused = false;       // held back by the speed limit
     bool rangeFilled = false;  // stopped by us: its range was complete
-    std::string contentRange;
-    std::string etag;
-    std::string lastModified;
     curl_off_t lastDown = -1;
     Clock::time_point lastActivity = Clock::now();
   };
@@ -94,34 +89,40 @@ class DownloadTask::Transfer final {
   static int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t);
 
   bool StartConnection(std::size_t range);
-  bool OnFirstData(Connection& connection);
-  bool CheckLaterAnswer(Connection& connection, bool ranged, std::int64_t total);
-  void AdoptWholeAnswer(Connection& connection);
-  void RememberFile(Connection& connection);
-  std::int64_t AnnouncedLength(Connection& connection) const;
+  AnswerFacts FactsOf(Connection& connection, int curlResult) const;
+  TaskFacts KnownFacts(const Connection& connection) const;
+  // Checks the answer of a connection and carries out the verdict; true when its body is to be written.
+  bool OnAnswer(Connection& connection, int curlResult);
+  bool AcceptAnswer(Connection& connection, const AnswerFacts& facts);
+  void AdoptWholeAnswer(Connection& connection, const AnswerFacts& facts);
+  std::int64_t AnnouncedLength(const Connection& connection, const AnswerFacts& facts) const;
   bool ConsumeRetry(std::size_t range);
+  void ScheduleRetry(std::size_t range);
   void RestartFromZero();
-  bool PrepareFile(std::int64_t total);
+  void Fail(TaskEnding why);
+  void FailLocal() { Fail(TaskEnding::Local); }
+  bool PrepareFile(std::int64_t total, bool rangesSupported);
   bool ChooseFinalPath(std::int64_t total, Text& finalPath);
   void OnConnectionDone(CURL* easy, CURLcode code);
-  long StatusOf(Connection& connection) const;
+  TaskEnding EndingOf(bool complete) const;
+  bool Halted() const {
+    return phase_ == Phase::Failed || phase_ == Phase::RestartPending || task_.stop_.Cancelled();
+  }
 
   DownloadTask& task_;
   CURLM* multi_;
+  const bool ftp_;
+  Phase phase_ = Phase::AwaitingFirstAnswer;
+  TaskEnding failure_ = TaskEnding::None;  // why the phase became Failed
   RangePlan plan_;
   TaskFile file_;
   std::vector<std::unique_ptr<Connection>> connections_;
   std::vector<Retry> retries_;
   std::vector<int> retriesLeft_;
-  bool prepared_ = false;
-  bool rangesSupported_ = false;
-  bool failed_ = false;
-  // What identifies the file's version: a later range must be of the same
-  // file, or the file starts again from zero.
-  std::string validator_;  // sent as If-Range: a strong ETag, else Last-Modified
-  std::int64_t ftpFileTime_ = -1;
-  bool restartPending_ = false;  // set in a callback, carried out by the loop
-  bool awaitingTotal_ = false;   // after a restart: the next answer gives the length
+  int restartsDone_ = 0;
+  // The version of the file begun: a later range must be of the same
+  // version, or the file starts again from zero.
+  FileVersion version_;
   std::int64_t doneAtLastFailure_ = 0;
   // The task's speed limit, shared by its connections.
   Clock::time_point limitStart_ = Clock::now();
@@ -178,10 +179,14 @@ std::int64_t DownloadTask::Run() {
 }
 
 std::int64_t DownloadTask::Transfer::Run() {
-  if (!multi_) return 0;
+  if (!multi_) {
+    task_.ending_ = TaskEnding::Local;
+    return 0;
+  }
   retriesLeft_.assign(1, task_.options_.retryCount);
   if (!StartConnection(0)) {
     task_.total_ = -1;
+    task_.ending_ = TaskEnding::Local;
     return 0;
   }
   auto lastProgress = Clock::now();
@@ -192,8 +197,8 @@ std::int64_t DownloadTask::Transfer::Run() {
     while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
       if (message->msg == CURLMSG_DONE) OnConnectionDone(message->easy_handle, message->data.result);
     }
-    if (restartPending_ && !failed_) RestartFromZero();
-    if (failed_ || (prepared_ && !awaitingTotal_ && plan_.AllComplete())) break;
+    if (phase_ == Phase::RestartPending) RestartFromZero();
+    if (phase_ == Phase::Failed || (phase_ == Phase::Receiving && plan_.AllComplete())) break;
     auto now = Clock::now();
     for (auto retry = retries_.begin(); retry != retries_.end();) {
       if (retry->at > now) {
@@ -202,9 +207,9 @@ std::int64_t DownloadTask::Transfer::Run() {
       }
       std::size_t range = retry->range;
       retry = retries_.erase(retry);
-      if (!StartConnection(range)) failed_ = true;
+      if (!StartConnection(range)) FailLocal();
     }
-    if (failed_ || (connections_.empty() && retries_.empty())) break;
+    if (phase_ == Phase::Failed || (connections_.empty() && retries_.empty())) break;
     if (now - lastProgress >= std::chrono::seconds(1)) {
       lastProgress = now;
       task_.Raise(kProgress, task_.done_.load(), 0);
@@ -214,12 +219,31 @@ std::int64_t DownloadTask::Transfer::Run() {
   }
   // Complete only once the file is on its disk: a late write error of the
   // file system ends the task as failed, never as a truncated "complete" file.
-  bool complete = prepared_ && !failed_ && !awaitingTotal_ && !task_.stop_.Cancelled() &&
-                  plan_.AllComplete() && plan_.Total() > 0;
-  if (complete && !file_.SyncAndClose()) complete = false;
+  bool complete =
+      phase_ == Phase::Receiving && !task_.stop_.Cancelled() && plan_.AllComplete() && plan_.Total() > 0;
+  if (complete && !file_.SyncAndClose()) {
+    complete = false;
+    FailLocal();
+  }
   file_.Close();
   task_.total_ = complete ? plan_.Total() : -1;
-  return prepared_ ? plan_.Done() : 0;
+  task_.ending_ = EndingOf(complete);
+  return plan_.Done();
+}
+
+TaskEnding DownloadTask::Transfer::EndingOf(bool complete) const {
+  if (task_.stop_.Cancelled()) return TaskEnding::Stopped;
+  if (complete) return TaskEnding::Complete;
+  if (phase_ == Phase::Failed) return failure_;
+  // A clean answer of no bytes is no file, and asking again gives the same.
+  if (phase_ == Phase::Receiving && plan_.AllComplete() && plan_.Total() == 0) return TaskEnding::Refused;
+  return TaskEnding::Network;
+}
+
+void DownloadTask::Transfer::Fail(TaskEnding why) {
+  if (phase_ == Phase::Failed) return;  // the first reason stands
+  phase_ = Phase::Failed;
+  failure_ = why;
 }
 
 bool DownloadTask::Transfer::StartConnection(std::size_t range) {
@@ -251,7 +275,7 @@ bool DownloadTask::Transfer::StartConnection(std::size_t range) {
   curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
   curl_easy_setopt(handle, CURLOPT_XFERINFODATA, connection.get());
   curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-  if (IsFtp(description.url)) {
+  if (ftp_) {
     curl_easy_setopt(handle, CURLOPT_USERNAME, description.ftpUser.c_str());
     curl_easy_setopt(handle, CURLOPT_PASSWORD, description.ftpPassword.c_str());
     bool text = description.ftpTransferType == 2;
@@ -271,8 +295,8 @@ bool DownloadTask::Transfer::StartConnection(std::size_t range) {
     if (planned.end > 0 && plan_.Ranges().size() > 1) bytes += std::to_string(planned.end - 1);
     connection->headers.AddLine("Range: " + bytes);
     // A resumed or later range only if the file is still the one begun.
-    if ((connection->requestedFrom > 0 || range > 0) && !validator_.empty())
-      connection->headers.AddLine("If-Range: " + validator_);
+    if ((connection->requestedFrom > 0 || range > 0) && !version_.IfRange().empty())
+      connection->headers.AddLine("If-Range: " + version_.IfRange());
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, connection->headers.Get());
   }
   if (curl_multi_add_handle(multi_, handle) != CURLM_OK) return false;
@@ -299,30 +323,9 @@ void DownloadTask::Transfer::ResumePausedConnections() {
   }
 }
 
-long DownloadTask::Transfer::StatusOf(Connection& connection) const {
-  long status = 0;
-  curl_easy_getinfo(connection.easy.Get(), CURLINFO_RESPONSE_CODE, &status);
-  return status;
-}
-
-std::size_t DownloadTask::Transfer::OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+std::size_t DownloadTask::Transfer::OnHeader(char*, std::size_t size, std::size_t count, void* user) {
   auto& connection = *static_cast<Connection*>(user);
   connection.lastActivity = Clock::now();  // header bytes keep the no-data timer at bay too
-  std::string line(data, size * count);
-  if (line.rfind("HTTP/", 0) == 0) {
-    connection.contentRange.clear();
-    connection.etag.clear();
-    connection.lastModified.clear();
-  }
-  if (std::string etag = HeaderValueOf(line, "etag:"); !etag.empty()) connection.etag = etag;
-  if (std::string date = HeaderValueOf(line, "last-modified:"); !date.empty()) connection.lastModified = date;
-  if (ToLowerAscii(line).rfind("content-range:", 0) == 0) {
-    std::size_t value = line.find_first_not_of(' ', 14);
-    connection.contentRange = line.substr(value == std::string::npos ? line.size() : value);
-    while (!connection.contentRange.empty() &&
-           std::isspace(static_cast<unsigned char>(connection.contentRange.back())))
-      connection.contentRange.pop_back();
-  }
   return size * count;
 }
 
@@ -344,21 +347,21 @@ std::size_t DownloadTask::Transfer::OnData(char* data, std::size_t size, std::si
   auto& connection = *static_cast<Connection*>(user);
   Transfer& transfer = *connection.transfer;
   std::size_t bytes = size * count;
-  if (transfer.task_.stop_.Cancelled() || transfer.failed_ || transfer.restartPending_) return 0;
+  if (transfer.Halted()) return 0;
   if (transfer.OverSpeedLimit()) {
     connection.paused = true;  // curl keeps the data and hands it over again on resume
     return CURL_WRITEFUNC_PAUSE;
   }
   if (connection.firstData) {
     connection.firstData = false;
-    if (!transfer.OnFirstData(connection)) return 0;
+    if (!transfer.OnAnswer(connection, CURLE_OK)) return 0;
   }
   const RangePlan::Range& range = transfer.plan_.Ranges()[connection.range];
   std::int64_t wanted =
       range.end < 0 ? static_cast<std::int64_t>(bytes)
                     : std::min<std::int64_t>(static_cast<std::int64_t>(bytes), range.end - range.next);
   if (wanted > 0 && !transfer.file_.WriteAt(range.next, data, static_cast<std::size_t>(wanted))) {
-    transfer.failed_ = true;
+    transfer.FailLocal();
     return 0;
   }
   transfer.plan_.Advance(connection.range, wanted);
@@ -371,97 +374,98 @@ std::size_t DownloadTask::Transfer::OnData(char* data, std::size_t size, std::si
   return bytes;
 }
 
-bool DownloadTask::Transfer::OnFirstData(Connection& connection) {
-  const bool ftp = IsFtp(task_.description_.url);
-  const long status = StatusOf(connection);
-  std::int64_t first = 0;
-  std::int64_t total = -1;
-  bool ranged = !ftp && status == 206 && ParseContentRange(connection.contentRange, first, total);
-  if (!ftp && status != 200 && !ranged) {
-    // An error page is never stored as the file; only a passing fault is retried.
-    if (!IsTransientStatus(status)) failed_ = true;
-    return false;
+AnswerFacts DownloadTask::Transfer::FactsOf(Connection& connection, int curlResult) const {
+  CURL* easy = connection.easy.Get();
+  AnswerFacts facts;
+  facts.ftp = ftp_;
+  facts.curlResult = curlResult;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &facts.status);
+  curl_off_t length = -1;
+  curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  facts.contentLength = length;
+  if (ftp_) {
+    curl_off_t fileTime = -1;
+    curl_easy_getinfo(easy, CURLINFO_FILETIME_T, &fileTime);
+    facts.ftpFileTime = fileTime;
+  } else {
+    facts.hasContentRange =
+        ParseContentRange(FinalHeader(easy, "Content-Range"), facts.rangeFirst, facts.rangeTotal);
+    facts.etag = FinalHeader(easy, "ETag");
+    facts.lastModified = FinalHeader(easy, "Last-Modified");
   }
-  if (ranged && first != connection.requestedFrom) return false;
-  if (!ranged) total = AnnouncedLength(connection);
-
-  if (!prepared_) {
-    rangesSupported_ = ranged || ftp;
-    RememberFile(connection);
-    if (!PrepareFile(total)) {
-      failed_ = true;
-      return false;
-    }
-    return true;
-  }
-  if (awaitingTotal_) {
-    // The first answer after a restart from zero: it sets the length anew.
-    if (connection.requestedFrom != 0) return false;
-    awaitingTotal_ = false;
-    RememberFile(connection);
-    plan_.Restart(total);
-    task_.total_ = total;
-    return true;
-  }
-  return CheckLaterAnswer(connection, ranged, total);
+  return facts;
 }
 
-bool DownloadTask::Transfer::CheckLaterAnswer(Connection& connection, bool ranged, std::int64_t total) {
-  const bool partAskedFor = connection.requestedFrom > 0 || connection.range > 0;
-  if (IsFtp(task_.description_.url)) {
-    curl_off_t fileTime = -1;
-    curl_easy_getinfo(connection.easy.Get(), CURLINFO_FILETIME_T, &fileTime);
-    if (total == plan_.Total() && static_cast<std::int64_t>(fileTime) == ftpFileTime_) return true;
-  } else if (ranged) {
-    if (total < 0 || plan_.Total() < 0 || total == plan_.Total()) return true;
-  } else if (!partAskedFor) {
-    return true;
-  } else if (plan_.Ranges().size() == 1) {
-    // A whole answer where a part was asked for: the server ignored the range,
-    // or the file changed (If-Range). It replaces what was written.
-    AdoptWholeAnswer(connection);
-    return true;
+TaskFacts DownloadTask::Transfer::KnownFacts(const Connection& connection) const {
+  TaskFacts known;
+  known.askedFrom = connection.requestedFrom;
+  known.versionKept = phase_ == Phase::Receiving;
+  known.kept = version_;
+  known.knownTotal = plan_.Total();
+  known.connections = static_cast<int>(plan_.Ranges().size());
+  known.restartsDone = restartsDone_;
+  return known;
+}
+
+bool DownloadTask::Transfer::OnAnswer(Connection& connection, int curlResult) {
+  const AnswerFacts facts = FactsOf(connection, curlResult);
+  const AnswerVerdict verdict = CheckAnswer(facts, KnownFacts(connection));
+  switch (verdict.decision) {
+    case AnswerDecision::Accept:
+      return AcceptAnswer(connection, facts);
+    case AnswerDecision::AdoptWhole:
+      AdoptWholeAnswer(connection, facts);
+      return phase_ == Phase::Receiving;
+    case AnswerDecision::RestartFromZero:
+      phase_ = Phase::RestartPending;  // never finish a file made of two versions
+      return false;
+    case AnswerDecision::RetryRange:
+      return false;  // the connection's end schedules the retry
+    case AnswerDecision::Fail:
+      Fail(verdict.ending);
+      return false;
   }
-  // Another version of the file: never finish a file made of two.
-  restartPending_ = true;
   return false;
 }
 
-void DownloadTask::Transfer::AdoptWholeAnswer(Connection& connection) {
-  if (!file_.Truncate()) {
-    failed_ = true;
-    return;
+bool DownloadTask::Transfer::AcceptAnswer(Connection& connection, const AnswerFacts& facts) {
+  if (phase_ == Phase::Receiving) return true;
+  const std::int64_t total = AnnouncedLength(connection, facts);
+  version_ = VersionOf(facts);
+  if (phase_ == Phase::AwaitingFirstAnswer) {
+    if (PrepareFile(total, facts.status == 206 || ftp_)) return true;
+    return false;
   }
-  std::int64_t total = AnnouncedLength(connection);
-  RememberFile(connection);
+  // The first answer after a restart from zero: it sets the length anew.
+  phase_ = Phase::Receiving;
+  plan_.Restart(total);
+  task_.total_ = total;
+  return true;
+}
+
+void DownloadTask::Transfer::AdoptWholeAnswer(Connection& connection, const AnswerFacts& facts) {
+  if (!file_.Truncate()) return FailLocal();
+  std::int64_t total = AnnouncedLength(connection, facts);
+  version_ = VersionOf(facts);
   plan_.Restart(total);
   task_.total_ = total;
   connection.requestedFrom = 0;
   task_.done_ = 0;
 }
 
-void DownloadTask::Transfer::RememberFile(Connection& connection) {
-  // A weak ETag never matches an If-Range: the date is the better validator then.
-  bool strong = !connection.etag.empty() && connection.etag.rfind("W/", 0) != 0;
-  validator_ = strong ? connection.etag : connection.lastModified;
-  curl_off_t fileTime = -1;
-  if (IsFtp(task_.description_.url)) curl_easy_getinfo(connection.easy.Get(), CURLINFO_FILETIME_T, &fileTime);
-  ftpFileTime_ = fileTime;
-}
-
-std::int64_t DownloadTask::Transfer::AnnouncedLength(Connection& connection) const {
-  curl_off_t length = -1;
-  curl_easy_getinfo(connection.easy.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  if (length < 0) return -1;
+std::int64_t DownloadTask::Transfer::AnnouncedLength(const Connection& connection,
+                                                     const AnswerFacts& facts) const {
+  if (facts.hasContentRange && facts.status == 206) return facts.rangeTotal;
+  if (facts.contentLength < 0) return -1;
   // A resumed FTP transfer announces what remains.
-  return IsFtp(task_.description_.url) ? connection.requestedFrom + length : length;
+  return ftp_ ? connection.requestedFrom + facts.contentLength : facts.contentLength;
 }
 
 bool DownloadTask::Transfer::ConsumeRetry(std::size_t range) {
   // Real progress since the last failure earns every range its retries back,
   // so a long download over a flaky link is not given up on. A restart from
   // zero drops the done length and so never counts as progress.
-  const std::int64_t done = prepared_ ? plan_.Done() : 0;
+  const std::int64_t done = plan_.Done();
   if (done >= doneAtLastFailure_ + kProgressForRetries) {
     std::fill(retriesLeft_.begin(), retriesLeft_.end(), task_.options_.retryCount);
   }
@@ -470,38 +474,48 @@ bool DownloadTask::Transfer::ConsumeRetry(std::size_t range) {
   return retriesLeft_[range]-- > 0;
 }
 
+void DownloadTask::Transfer::ScheduleRetry(std::size_t range) {
+  retries_.push_back(
+      {range, Clock::now() + std::chrono::milliseconds(std::max(0, task_.options_.retryWaitMs))});
+}
+
 void DownloadTask::Transfer::RestartFromZero() {
-  restartPending_ = false;
   for (auto& connection : connections_) curl_multi_remove_handle(multi_, connection->easy.Get());
   connections_.clear();
   retries_.clear();
+  if (!file_.Truncate()) return FailLocal();
+  // Restarts have a bound of their own and leave the ranges' retries as they were.
+  ++restartsDone_;
   const int left = retriesLeft_.empty() ? 0 : *std::min_element(retriesLeft_.begin(), retriesLeft_.end());
-  if (left <= 0 || !file_.Truncate()) {
-    failed_ = true;
-    return;
-  }
-  // One connection from the first byte; its answer gives the new length.
-  retriesLeft_.assign(1, left - 1);
-  validator_.clear();
+  retriesLeft_.assign(1, std::max(0, left));
+  // One connection from the first byte; its answer gives the new length and version.
+  version_ = {};
   plan_.Restart(-1);
   task_.done_ = 0;
-  awaitingTotal_ = true;
-  retries_.push_back({0, Clock::now() + std::chrono::milliseconds(std::max(0, task_.options_.retryWaitMs))});
+  doneAtLastFailure_ = 0;
+  phase_ = Phase::AwaitingNewTotal;
+  ScheduleRetry(0);
 }
 
-bool DownloadTask::Transfer::PrepareFile(std::int64_t total) {
+bool DownloadTask::Transfer::PrepareFile(std::int64_t total, bool rangesSupported) {
   task_.total_ = total;
   Text finalPath;
   for (int attempt = 0; attempt < kMaxNameTries + 1; ++attempt) {
     if (!ChooseFinalPath(total, finalPath)) return false;
     if (file_.CreateExclusive(finalPath + ";")) break;
-    if (!PathExists(finalPath + ";")) return false;  // not a race with another download: the folder refuses
+    if (!PathExists(finalPath + ";")) {  // not a race with another download: the folder refuses
+      FailLocal();
+      return false;
+    }
   }
-  if (!file_.IsOpen()) return false;
+  if (!file_.IsOpen()) {
+    Fail(TaskEnding::Refused);
+    return false;
+  }
   task_.SetLocalFilePath(finalPath + ";");
-  prepared_ = true;
+  phase_ = Phase::Receiving;
   const TaskDescription& description = task_.description_;
-  if (rangesSupported_ && total > 0 && description.connections > 1 && !IsFtp(description.url)) {
+  if (rangesSupported && total > 0 && description.connections > 1 && !ftp_) {
     plan_.Split(total, description.connections, kMinimumRange);
   } else {
     plan_.SetTotal(total);
@@ -514,6 +528,7 @@ bool DownloadTask::Transfer::PrepareFile(std::int64_t total) {
   return true;
 }
 
+// False (the task failed) when no name is left or the user gave up.
 bool DownloadTask::Transfer::ChooseFinalPath(std::int64_t total, Text& finalPath) {
   Text target = task_.description_.localFilePath;
   if (target.empty() || target.back() == '/') target += FileNameFromAddress(task_.description_.url);
@@ -525,7 +540,7 @@ bool DownloadTask::Transfer::ChooseFinalPath(std::int64_t total, Text& finalPath
     task_.SetLocalFilePath(target);
     std::int64_t existing = std::max(FileSize(target), FileSize(target + ";"));
     int answer = task_.Raise(kFileExists, existing, total);
-    if (answer == kGiveUp) return false;
+    if (answer == kGiveUp) break;
     if (answer == kUseNewFileName) {
       target = task_.LocalFilePath();
       continue;
@@ -537,8 +552,10 @@ bool DownloadTask::Transfer::ChooseFinalPath(std::int64_t total, Text& finalPath
         return true;
       }
     }
-    return false;
+    break;
   }
+  // Every numbered name taken, or no name given: this file, not the folder, is refused.
+  Fail(TaskEnding::Refused);
   return false;
 }
 
@@ -549,29 +566,25 @@ void DownloadTask::Transfer::OnConnectionDone(CURL* easy, CURLcode code) {
   std::unique_ptr<Connection> connection = std::move(*found);
   connections_.erase(found);
   curl_multi_remove_handle(multi_, easy);
-  if (failed_ || restartPending_ || task_.stop_.Cancelled()) return;
+  if (Halted() || connection->rangeFilled) return;
 
-  bool ok = connection->rangeFilled;
-  if (!ok && code == CURLE_OK) {
-    if (connection->firstData && !OnFirstData(*connection)) {
-      ok = false;  // an empty answer that is no file (or an empty error page)
-    } else if (prepared_ && !awaitingTotal_) {
-      // An answer without a length that ended cleanly: its length is what came.
-      if (plan_.Ranges()[connection->range].end < 0) {
-        plan_.SetTotal(plan_.Done());
-        task_.total_ = plan_.Total();
-      }
-      ok = plan_.Ranges()[connection->range].Complete();
+  if (connection->firstData) {
+    // An answer without a body (an error page, an empty file) or no answer at all.
+    connection->firstData = false;
+    if (!OnAnswer(*connection, code) && Halted()) return;
+  }
+  if (code == CURLE_OK && phase_ == Phase::Receiving) {
+    // An answer without a length that ended cleanly: its length is what came.
+    if (plan_.Ranges()[connection->range].end < 0) {
+      plan_.SetTotal(plan_.Done());
+      task_.total_ = plan_.Total();
     }
+    if (plan_.Ranges()[connection->range].Complete()) return;
   }
-  if (ok || failed_ || restartPending_) return;
-  std::size_t range = prepared_ ? connection->range : 0;
-  if (!ConsumeRetry(range)) {
-    failed_ = true;
-    return;
-  }
-  retries_.push_back(
-      {range, Clock::now() + std::chrono::milliseconds(std::max(0, task_.options_.retryWaitMs))});
+  if (Halted()) return;
+  std::size_t range = phase_ == Phase::Receiving ? connection->range : 0;
+  if (!ConsumeRetry(range)) return Fail(TaskEnding::Network);
+  ScheduleRetry(range);
 }
 
 }  // namespace lumiq

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "download/TaskDescription.h"
+#include "download/TaskEnding.h"
 #include "net/Cancellation.h"
 
 namespace lumiq {
@@ -30,6 +31,8 @@ class DownloadTask final {
   // -1 while unknown; once the task has run, its final total: the length of a
   // complete, durable file, and -1 for any other end.
   std::int64_t TotalLength() const { return total_.load(); }
+  // Why the task ended; None until Run has returned. Read on the task's thread.
+  TaskEnding Ending() const { return ending_; }
   std::int64_t TakeSpeed();  // bytes per second since the last reading
   Text LocalFilePath() const;
   void SetNewFileName(const Text& name);
@@ -50,6 +53,7 @@ class DownloadTask final {
   Cancellation stop_;
   std::atomic<std::int64_t> done_{0};
   std::atomic<std::int64_t> total_{-1};
+  TaskEnding ending_ = TaskEnding::None;
   mutable std::mutex lock_;  // guards the path and the speed reading
   Text localFilePath_;
   std::int64_t speedMark_ = 0;

@@ -9,7 +9,8 @@ namespace lumiq {
 
 // The engine's events.
 enum DownloadEvent : int {
-  kTaskEnded = 4,         // value: the length the task reached; value2: its final total (-1: not complete)
+  kTaskEnded = 4,         // value: the length the task reached; value2: its final total (-1: not complete);
+                          // source: why it ended (a TaskEnding)
   kReceivingStarted = 6,  // the task data and local path are available from now on
   kProgress = 16,         // value: bytes received so far
   kFileExists = 18,       // value: size of the existing file; value2: the task's total length
@@ -19,6 +20,7 @@ enum DownloadEvent : int {
 enum FileExistsAnswer : int { kPickFreeName = 0, kGiveUp = 1, kUseNewFileName = 2 };
 
 // Called on the engine's thread; the answer matters for kFileExists only.
+// `source` is 0 but for kTaskEnded.
 using DownloadEventHandler =
     std::function<int(int code, int source, std::int64_t value, std::int64_t value2, int task)>;
 

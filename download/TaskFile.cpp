@@ -11,10 +11,15 @@ namespace lumiq {
 
 TaskFile::~TaskFile() { Close(); }
 
+bool TaskFile::Failed() {
+  error_ = errno;
+  return false;
+}
+
 bool TaskFile::CreateExclusive(std::string_view gbkPath) {
   Close();
   fd_ = open(PathFromText(gbkPath).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  return fd_ >= 0;
+  return fd_ >= 0 || Failed();
 }
 
 bool TaskFile::WriteAt(std::int64_t offset, const char* data, std::size_t size) {
@@ -22,7 +27,7 @@ bool TaskFile::WriteAt(std::int64_t offset, const char* data, std::size_t size) 
     ssize_t written = pwrite(fd_, data, size, static_cast<off_t>(offset));
     if (written < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return Failed();
     }
     data += written;
     size -= static_cast<std::size_t>(written);
@@ -31,12 +36,12 @@ bool TaskFile::WriteAt(std::int64_t offset, const char* data, std::size_t size) 
   return true;
 }
 
-bool TaskFile::Truncate() { return ftruncate(fd_, 0) == 0; }
+bool TaskFile::Truncate() { return ftruncate(fd_, 0) == 0 || Failed(); }
 
 bool TaskFile::SyncAndClose() {
   if (fd_ < 0) return false;
-  bool synced = fsync(fd_) == 0;
-  bool closed = close(fd_) == 0;
+  bool synced = fsync(fd_) == 0 || Failed();
+  bool closed = close(fd_) == 0 || Failed();
   fd_ = -1;
   return synced && closed;
 }

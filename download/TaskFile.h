@@ -24,9 +24,14 @@ class TaskFile final {
   bool SyncAndClose();
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+  // The errno of the last call that failed (ENOSPC, EROFS, EACCES…); 0 when none did.
+  int LastError() const { return error_; }
 
  private:
+  bool Failed();  // keeps errno; false
+
   int fd_ = -1;
+  int error_ = 0;
 };
 
 // Renames `from` to `to` only if nothing stands at `to`; false otherwise.

@@ -43,6 +43,20 @@ TEST(DownloadVersions, AChangedFileStartsAgainAndEndsAsOneVersion) {
       {"weak ETag, new date",
        {true, Misbehaviour::ResetAfter, 100000, 1, 0, 0, "W/\"v1\"", "Mon, 01 Dec 2025 10:00:00 GMT"},
        {1, sameLength, "W/\"v2\"", "Tue, 02 Dec 2025 10:00:00 GMT"}},
+      // A server that ignores If-Range answers the resume with a range of the
+      // new version: same length, only the validator tells.
+      {"If-Range ignored, same length, new ETag",
+       {true, Misbehaviour::ResetAfter, 100000, 1, 0, 0, "\"v1\"", "", true},
+       {1, sameLength, "\"v2\""}},
+      {"If-Range ignored, same length, new date, no ETag",
+       {true, Misbehaviour::ResetAfter, 100000, 1, 0, 0, "", "Mon, 01 Dec 2025 10:00:00 GMT", true},
+       {1, sameLength, "", "Tue, 02 Dec 2025 10:00:00 GMT"}},
+      {"If-Range ignored, same length, weak ETags, new date",
+       {true, Misbehaviour::ResetAfter, 100000, 1, 0, 0, "W/\"v1\"", "Mon, 01 Dec 2025 10:00:00 GMT", true},
+       {1, sameLength, "W/\"v2\"", "Tue, 02 Dec 2025 10:00:00 GMT"}},
+      {"If-Range ignored, same length, the validator gone",
+       {true, Misbehaviour::ResetAfter, 100000, 1, 0, 0, "\"v1\"", "", true},
+       {1, sameLength, ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,19 +98,44 @@ TEST(DownloadVersions, ResumesSendTheStrongValidatorOnly) {
   }
 }
 
-// Several connections: a changed file stops them all and starts again with one.
+// Several connections: a changed file stops them all and starts again with
+// one, whether the server answers the later ranges whole (If-Range) or, as
+// some caches do, with ranges of the new version of the same length.
 TEST(DownloadVersions, AChangeSeenByOneOfSeveralConnectionsRestartsWithOne) {
   const std::string v1 = test::PatternContent(4 << 20);
-  const std::string v2 = test::PatternContent((4 << 20) + 5000).substr(5000);
-  FileServer server(v1, {true, Misbehaviour::None, 0, 0, 0, 0, "\"one\""});
-  server.SetLaterVersion({2, v2, "\"two\""});  // the first two ranges see the old file
-  test::TempDir folder;
-  EngineHarness harness;
-  TaskDescription description = harness.Describe(server.Url(), folder / "m.mp4");
-  description.connections = 4;
-  ASSERT_TRUE(harness.engine.AddTask(description));
-  EXPECT_EQ(harness.WaitForEnd(), static_cast<std::int64_t>(v2.size()));
-  EXPECT_TRUE(test::ReadWholeFile(folder / "m.mp4;") == v2);
+  std::string sameLength = v1;
+  for (std::size_t i = 0; i < sameLength.size(); i += 4096) sameLength[i] ^= 0x33;
+  const std::string longer = test::PatternContent((4 << 20) + 5000).substr(5000);
+  const std::string date1 = "Mon, 01 Dec 2025 10:00:00 GMT";
+  const std::string date2 = "Tue, 02 Dec 2025 10:00:00 GMT";
+  struct Case {
+    const char* name;
+    FileServerOptions options;
+    LaterVersion later;  // from the third request: the first two ranges see the old file
+  } cases[] = {
+      {"another length, If-Range kept",
+       {true, Misbehaviour::None, 0, 0, 0, 0, "\"one\""},
+       {2, longer, "\"two\""}},
+      {"same length, new ETag, If-Range ignored",
+       {true, Misbehaviour::None, 0, 0, 0, 0, "\"one\"", "", true},
+       {2, sameLength, "\"two\""}},
+      {"same length, new date, If-Range ignored",
+       {true, Misbehaviour::None, 0, 0, 0, 0, "", date1, true},
+       {2, sameLength, "", date2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileServer server(v1, c.options);
+    server.SetLaterVersion(c.later);
+    test::TempDir folder;
+    EngineHarness harness;
+    TaskDescription description = harness.Describe(server.Url(), folder / "m.mp4");
+    description.connections = 4;
+    ASSERT_TRUE(harness.engine.AddTask(description));
+    EXPECT_EQ(harness.WaitForEnd(), static_cast<std::int64_t>(c.later.content.size()));
+    EXPECT_EQ(harness.total, static_cast<std::int64_t>(c.later.content.size()));
+    EXPECT_TRUE(test::ReadWholeFile(folder / "m.mp4;") == c.later.content);
+  }
 }
 
 // A server that ignores ranges and breaks every answer: each retry starts from

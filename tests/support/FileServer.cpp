@@ -82,7 +82,7 @@ void FileServer::Answer(const RecordedRequest& request, RawConnection& connectio
   }
   // If-Range names the version the client began: another one is sent whole.
   const std::string ifRange = request.Header("If-Range");
-  const bool sameVersion = ifRange.empty() || (!etag.empty() && ifRange == etag) ||
+  const bool sameVersion = ifRange.empty() || options_.ignoreIfRange || (!etag.empty() && ifRange == etag) ||
                            (!lastModified.empty() && ifRange == lastModified);
 
   std::size_t first = 0;
