@@ -273,6 +273,11 @@ class CourseCommandsTest : public QObject {
     QVERIFY(Fetch("wait"));
     QTest::mouseClick(Control<QPushButton>("按钮3"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(Statuses(), QStringList({"等待网络", ""}), 20000);
+    const QString tooltip =
+        List()->Lessons()->index(0, LessonTable::StatusColumn).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tooltip.startsWith(QStringLiteral("网络中断，下次重试 ")) &&
+                 tooltip.endsWith(QStringLiteral(" 秒后）")),
+             qPrintable(tooltip));
     const int faults = gate.Faults();
     Window().close();
     program_.reset();
