@@ -91,6 +91,9 @@ void DownloadRun::Tick() {
       bool accepted = manager_.AddDownload(decision.lesson->address, decision.lesson->localPath);
       RowText started = steps_.Started(accepted);
       Write(started);
+      // A new try shows no bar or tooltip of an earlier one until its first poll.
+      if (accepted && list_->RowOf(started.rowId) >= 0)
+        list_->SetProgress(list_->RowOf(started.rowId), -1, {});
       // A refused lesson is over: the next one starts at once.
       if (accepted || steps_.WaitingForNetwork())
         timer_.start(NextTickMs({started}));
