@@ -16,11 +16,12 @@ struct CourseCommands::TakenRows {
 };
 
 CourseCommands::CourseCommands(CommandInputs inputs, DownloadManager& manager, Text programDirectory,
-                               QObject* parent)
+                               NetworkWaits waits, QObject* parent)
     : QObject(parent),
       inputs_(std::move(inputs)),
       manager_(manager),
-      programDirectory_(std::move(programDirectory)) {
+      programDirectory_(std::move(programDirectory)),
+      waits_(std::move(waits)) {
   // Told on the engine's thread once the manager has handled a task's end;
   // the notice is queued to the window thread.
   manager_.SetEndListener([this](DownloadState, TaskEnding) {
@@ -38,7 +39,7 @@ void CourseCommands::Cancel() {
   allRun_.reset();
 }
 
-CourseCommands::TakenRows CourseCommands::TakeRows(bool selectedOnly) const {
+CourseCommands::TakenRows CourseCommands::TakeRows(Rows which) const {
   TakenRows taken;
   taken.quality = inputs_.checkedQuality().value_or(Quality::StandardDefinition);
   taken.seriesPage = inputs_.addressText();
@@ -49,10 +50,13 @@ CourseCommands::TakenRows CourseCommands::TakeRows(bool selectedOnly) const {
                           list->Cell(row, LessonTable::AddressColumn)});
     taken.rowIds.push_back(list->IdOf(row));
   };
-  if (selectedOnly) {
+  if (which == Rows::Selected) {
     if (int row = list->CurrentRow(); row >= 0) take(row);
-  } else {
-    for (int row = 0; row < list->RowCount(); ++row) take(row);
+    return taken;
+  }
+  const Text failed = FailedText();
+  for (int row = 0; row < list->RowCount(); ++row) {
+    if (which == Rows::All || list->Cell(row, LessonTable::StatusColumn) == failed) take(row);
   }
   return taken;
 }
@@ -70,7 +74,7 @@ std::vector<PlannedLesson> CourseCommands::Plan(const TakenRows& taken, const Te
 void CourseCommands::DownloadSelected() {
   // The engine holds one task: while a command watches one, this one would be refused.
   if (DownloadAllRunning() || (selectedRun_ && !selectedRun_->Finished())) return;
-  TakenRows taken = TakeRows(true);
+  TakenRows taken = TakeRows(Rows::Selected);
   titleFetches_.Run<Text>(
       "lumiq-title",
       [page = taken.seriesPage](Cancellation* cancel) { return FetchCourseTitle(page, cancel); },
@@ -83,32 +87,37 @@ void CourseCommands::DownloadSelected() {
         }
         if (DownloadAllRunning() || (selectedRun_ && !selectedRun_->Finished())) return;
         selectedRun_ = std::make_unique<DownloadRun>(
-            Plan(taken, title), manager_, inputs_.list, [] { return true; }, this);
+            Plan(taken, title), manager_, inputs_.list, [] { return true; }, waits_, this);
         connect(selectedRun_.get(), &DownloadRun::finished, this, &CourseCommands::downloadSelectedFinished);
         selectedRun_->Start();
       });
 }
 
-void CourseCommands::DownloadAll() {
+void CourseCommands::DownloadAll() { RunOver(Rows::All, &CourseCommands::downloadAllFinished); }
+
+void CourseCommands::DownloadFailed() { RunOver(Rows::Failed, &CourseCommands::downloadFailedFinished); }
+
+void CourseCommands::RunOver(Rows which, void (CourseCommands::*finished)()) {
   if (DownloadAllRunning()) return;
   downloadAllPending_ = true;
-  TakenRows taken = TakeRows(false);
+  TakenRows taken = TakeRows(which);
   titleFetches_.Run<Text>(
       "lumiq-title",
       [page = taken.seriesPage](Cancellation* cancel) { return FetchCourseTitle(page, cancel); },
-      [this, taken](Text title) {
+      [this, taken, finished](Text title) {
         downloadAllPending_ = false;
         CreateCourseFolder(programDirectory_, title);
         // It waits for a task "下载选中项" still runs, and starts when it has ended.
         allRun_ = std::make_unique<DownloadRun>(
-            Plan(taken, title), manager_, inputs_.list, [this] { return !SelectedRunWatching(); }, this);
-        connect(allRun_.get(), &DownloadRun::finished, this, &CourseCommands::downloadAllFinished);
+            Plan(taken, title), manager_, inputs_.list, [this] { return !SelectedRunWatching(); }, waits_,
+            this);
+        connect(allRun_.get(), &DownloadRun::finished, this, finished);
         allRun_->Start();
       });
 }
 
 void CourseCommands::ExportAddresses() {
-  TakenRows taken = TakeRows(false);
+  TakenRows taken = TakeRows(Rows::All);
   titleFetches_.Run<Text>(
       "lumiq-title",
       [page = taken.seriesPage](Cancellation* cancel) { return FetchCourseTitle(page, cancel); },

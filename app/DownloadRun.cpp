@@ -1,5 +1,8 @@
 #include "app/DownloadRun.h"
 
+#include <QTime>
+#include <algorithm>
+
 namespace lumiq {
 namespace {
 
@@ -24,12 +27,20 @@ QString ProgressTooltip(const DownloadProgress& progress) {
   return QStringLiteral("速度 %1，剩余 %2").arg(speed, Duration(left));
 }
 
+// When the next try of a lesson waiting for the network comes, for its status cell's tooltip.
+QString NextTryTooltip(std::chrono::milliseconds left) {
+  const std::int64_t seconds = (left.count() + 999) / 1000;
+  return QStringLiteral("网络中断，下次重试 %1（%2 秒后）")
+      .arg(QTime::currentTime().addMSecs(static_cast<int>(left.count())).toString(QStringLiteral("HH:mm:ss")))
+      .arg(seconds);
+}
+
 }  // namespace
 
 DownloadRun::DownloadRun(std::vector<PlannedLesson> lessons, DownloadManager& manager, LessonTable* list,
-                         std::function<bool()> mayStart, QObject* parent)
+                         std::function<bool()> mayStart, const NetworkWaits& waits, QObject* parent)
     : QObject(parent),
-      steps_(std::move(lessons)),
+      steps_(std::move(lessons), waits),
       manager_(manager),
       list_(list),
       mayStart_(std::move(mayStart)) {
@@ -62,9 +73,15 @@ void DownloadRun::Tick() {
   DownloadState state = mayStart_() ? manager_.Query().state : DownloadState::Started;
   DownloadSteps::Decision decision =
       steps_.Next(state, [this](std::uint64_t rowId) { return list_->RowOf(rowId) >= 0; });
+  for (const RowText& text : decision.texts) {
+    Write(text);
+    // A wait that ended leaves no tooltip about a next try.
+    if (!text.nextTryIn && list_->RowOf(text.rowId) >= 0)
+      list_->SetProgress(list_->RowOf(text.rowId), -1, {});
+  }
   switch (decision.kind) {
     case DownloadSteps::Decision::Kind::Wait:
-      timer_.start(kPollMs);
+      timer_.start(NextTickMs(decision.texts));
       return;
     case DownloadSteps::Decision::Kind::Done:
       finished_ = true;
@@ -72,10 +89,14 @@ void DownloadRun::Tick() {
       return;
     case DownloadSteps::Decision::Kind::Start: {
       bool accepted = manager_.AddDownload(decision.lesson->address, decision.lesson->localPath);
-      Write(steps_.Started(accepted));
+      RowText started = steps_.Started(accepted);
+      Write(started);
+      // A new try shows no bar or tooltip of an earlier one until its first poll.
+      if (accepted && list_->RowOf(started.rowId) >= 0)
+        list_->SetProgress(list_->RowOf(started.rowId), -1, {});
       // A refused lesson is over: the next one starts at once.
-      if (accepted)
-        timer_.start(kPollMs);
+      if (accepted || steps_.WaitingForNetwork())
+        timer_.start(NextTickMs({started}));
       else
         QMetaObject::invokeMethod(this, &DownloadRun::Tick, Qt::QueuedConnection);
       return;
@@ -83,9 +104,21 @@ void DownloadRun::Tick() {
   }
 }
 
+int DownloadRun::NextTickMs(const std::vector<RowText>& texts) {
+  // A short wait for the network (as tests set it) is not rounded up to a whole poll.
+  for (const RowText& text : texts) {
+    if (text.nextTryIn)
+      return static_cast<int>(std::clamp<std::int64_t>(text.nextTryIn->count(), 1, kPollMs));
+  }
+  return kPollMs;
+}
+
 void DownloadRun::Write(const RowText& text) {
   int row = list_->RowOf(text.rowId);
-  if (row >= 0) list_->SetCell(row, LessonTable::StatusColumn, text.status);
+  if (row < 0) return;
+  list_->SetCell(row, LessonTable::StatusColumn, text.status);
+  // Each try starts at byte 0: a waiting row shows no bar, and its tooltip when the next try comes.
+  if (text.nextTryIn) list_->SetProgress(row, -1, NextTryTooltip(*text.nextTryIn));
 }
 
 void DownloadRun::ShowProgress(std::uint64_t rowId, const DownloadProgress& progress) {

@@ -30,9 +30,10 @@ MainWindow::MainWindow(MainWindowSettings settings, DownloadManager& manager, Me
   filler_ = new LessonListFiller(
       form_.lessonList, settings_.siteUrl, [this] { return CheckedQuality(); }, this);
   connect(filler_, &LessonListFiller::finished, this, &MainWindow::lessonListFilled);
-  commands_ = new CourseCommands({form_.lessonList, [this] { return CheckedQuality(); },
-                                  [this] { return FromQString(form_.addressBox->text()); }},
-                                 manager_, TextFromPath(settings_.programDirectory), this);
+  commands_ =
+      new CourseCommands({form_.lessonList, [this] { return CheckedQuality(); },
+                          [this] { return FromQString(form_.addressBox->text()); }},
+                         manager_, TextFromPath(settings_.programDirectory), settings_.networkWaits, this);
 
   startup_ = new StartupSequence(form_, settings_.announcementUrl, shell, this);
   connect(startup_, &StartupSequence::gatePassed, this, [this] {
@@ -49,6 +50,7 @@ MainWindow::MainWindow(MainWindowSettings settings, DownloadManager& manager, Me
   connect(form_.deleteSelectedAction, &QAction::triggered, this, &MainWindow::DeleteSelectedRow);
   connect(form_.deleteAllAction, &QAction::triggered, this, &MainWindow::DeleteAllRows);
   connect(form_.downloadSelectedAction, &QAction::triggered, this, &MainWindow::DownloadSelected);
+  connect(form_.downloadFailedAction, &QAction::triggered, this, &MainWindow::DownloadFailed);
   connect(form_.downloadAllButton, &QPushButton::clicked, this, &MainWindow::DownloadAll);
   connect(form_.exportButton, &QPushButton::clicked, this, &MainWindow::ExportAddresses);
 }
@@ -146,6 +148,10 @@ void MainWindow::DownloadSelected() {
 
 void MainWindow::DownloadAll() {
   if (!commandsHeld_) commands_->DownloadAll();
+}
+
+void MainWindow::DownloadFailed() {
+  if (!commandsHeld_) commands_->DownloadFailed();
 }
 
 void MainWindow::ExportAddresses() {

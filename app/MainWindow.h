@@ -21,6 +21,7 @@ struct MainWindowSettings {
   Text announcementUrl;                    // the announcement page read at start-up
   std::filesystem::path programDirectory;  // where downloads and exports go
   Text exampleSeries = "352-733331";       // the series the address box shows at start
+  NetworkWaits networkWaits;               // how the download commands wait for the network
 };
 
 class MainWindow final : public QMainWindow {
@@ -58,6 +59,7 @@ class MainWindow final : public QMainWindow {
   void PlaySelectedLesson();
   void DownloadSelected();
   void DownloadAll();
+  void DownloadFailed();
   void ExportAddresses();
 
  signals:

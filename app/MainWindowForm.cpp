@@ -67,6 +67,7 @@ MainWindowForm BuildMainWindowForm(QWidget* window, const QString& exampleAddres
   form.downloadSelectedAction = form.downloadMenu->addAction(QStringLiteral("下载选中项"));
   form.deleteSelectedAction = form.downloadMenu->addAction(QStringLiteral("删除选中项"));
   form.deleteAllAction = form.downloadMenu->addAction(QStringLiteral("删除所有项"));
+  form.downloadFailedAction = form.downloadMenu->addAction(QStringLiteral("重新下载失败项"));
   return form;
 }
 

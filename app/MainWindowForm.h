@@ -33,6 +33,7 @@ struct MainWindowForm {
   QAction* downloadSelectedAction = nullptr;
   QAction* deleteSelectedAction = nullptr;
   QAction* deleteAllAction = nullptr;
+  QAction* downloadFailedAction = nullptr;
 };
 
 // Client area of the window: what the 1039 × 533 outer size leaves inside the frame.

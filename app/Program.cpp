@@ -9,7 +9,8 @@ namespace lumiq {
 Program::Program(ProgramSettings settings)
     : manager_(engine_, TextFromPath(settings.programDirectory), &renamePrompt_, settings.tuning),
       panel_(settings.player),
-      window_({settings.siteUrl, settings.announcementUrl, settings.programDirectory, settings.exampleSeries},
+      window_({settings.siteUrl, settings.announcementUrl, settings.programDirectory, settings.exampleSeries,
+               settings.networkWaits},
               manager_, panel_, settings.shell ? *settings.shell : desktopShell_),
       exitSignals_([this] { window_.close(); }) {
   renamePrompt_.SetDialogParent(&window_);

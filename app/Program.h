@@ -22,6 +22,7 @@ struct ProgramSettings {
   PlayerSettings player;
   Shell* shell = nullptr;  // the shell's "open"; null: the desktop's
   Text exampleSeries = "352-733331";
+  NetworkWaits networkWaits;  // tests shorten them
 };
 
 class Program final {

@@ -65,9 +65,32 @@ CourseSite::CourseSite(httplib::Server& routes, std::string siteUrl) : siteUrl_(
 
 CourseSite::~CourseSite() { EndSlowAnswers(); }
 
-void CourseSite::ServeMedia(const httplib::Request& request, httplib::Response& response) {
+bool CourseSite::WaitOutOutage() const {
+  for (;;) {
+    if (stopping_) return false;
+    {
+      std::lock_guard guard(lock_);
+      if (std::chrono::steady_clock::now() >= outageEnd_) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+void CourseSite::OutageFrom(int mediaRequest, std::chrono::milliseconds length) {
   std::lock_guard guard(lock_);
-  ++mediaRequests_;
+  outageFrom_ = mediaRequest;
+  outageLength_ = length;
+}
+
+void CourseSite::ServeMedia(const httplib::Request& request, httplib::Response& response) {
+  std::unique_lock guard(lock_);
+  if (++mediaRequests_ == outageFrom_) outageEnd_ = std::chrono::steady_clock::now() + outageLength_;
+  if (std::chrono::steady_clock::now() < outageEnd_) {
+    guard.unlock();
+    WaitOutOutage();
+    response.status = 503;
+    return;
+  }
   auto media = media_.find(request.path);
   if (media == media_.end()) {
     response.status = 404;
@@ -83,7 +106,7 @@ void CourseSite::ServeMedia(const httplib::Request& request, httplib::Response& 
   response.set_content_provider(
       content->size(), "application/octet-stream",
       [this, content, step](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-        if (stopping_) return false;
+        if (!WaitOutOutage()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         sink.write(content->data() + offset, std::min(step, length));
         return !stopping_;

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -49,6 +50,11 @@ class CourseSite final {
   void FailMedia(const std::string& path);
   // A media path served at about this many bytes a second from now on.
   void ThrottleMedia(const std::string& path, std::size_t bytesPerSecond);
+  // An outage of the media: from the `mediaRequest`-th media request on (counted
+  // from the site's start, that one included), no media request is answered
+  // and answers under way send nothing more, for `length`. The requests that
+  // came meanwhile are then closed with a 503.
+  void OutageFrom(int mediaRequest, std::chrono::milliseconds length);
   // A fixed file at an absolute path, for example the announcement page; an empty content removes it.
   void SetFile(const std::string& path, std::string content, std::string type);
 
@@ -61,6 +67,8 @@ class CourseSite final {
 
  private:
   void ServeMedia(const httplib::Request& request, httplib::Response& response);
+  // Holds the calling thread while an outage lasts; false when the site stops meanwhile.
+  bool WaitOutOutage() const;
 
   const std::string siteUrl_;
   mutable std::mutex lock_;
@@ -72,6 +80,9 @@ class CourseSite final {
   std::map<std::string, std::pair<std::string, std::string>> files_;
   std::vector<std::string> asked_;
   int mediaRequests_ = 0;
+  int outageFrom_ = 0;  // 0: no outage
+  std::chrono::milliseconds outageLength_{0};
+  std::chrono::steady_clock::time_point outageEnd_{};
   std::atomic<bool> stopping_{false};
 };
 

@@ -3,8 +3,12 @@
 // program start. HTTPS on 127.0.0.1 with the demo tree's own CA. Every
 // request is logged on standard output as "<method> <path> <status>".
 //   lumiq-demo-site CERT KEY MEDIA_FOLDER PORT [--version V] [--no-announcement] [--slow BYTES_PER_SECOND]
+//                   [--outage FROM_MEDIA_REQUEST SECONDS]
+// An outage: from the media request of that number on, the media go unanswered
+// for that many seconds (answers under way stall too), as when the site is unreachable.
 #include <httplib.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +28,8 @@ struct Options {
   std::string version = LUMIQ_DEMO_VERSION;  // the demo program's own: the gate lets it start
   bool announcement = true;
   std::size_t bytesPerSecond = 0;  // 0: media at full speed
+  int outageFrom = 0;              // 0: no outage
+  int outageSeconds = 0;
 };
 
 bool ReadOptions(int argc, char* argv[], Options& options) {
@@ -41,6 +47,9 @@ bool ReadOptions(int argc, char* argv[], Options& options) {
       options.version = argv[++i];
     } else if (option == "--slow" && hasValue) {
       options.bytesPerSecond = std::strtoul(argv[++i], nullptr, 10);
+    } else if (option == "--outage" && i + 2 < argc) {
+      options.outageFrom = std::atoi(argv[++i]);
+      options.outageSeconds = std::atoi(argv[++i]);
     } else {
       return false;
     }
@@ -76,7 +85,7 @@ int main(int argc, char* argv[]) {
   if (!ReadOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: lumiq-demo-site CERT KEY MEDIA_FOLDER PORT [--version V] [--no-announcement] "
-                 "[--slow BYTES_PER_SECOND]\n");
+                 "[--slow BYTES_PER_SECOND] [--outage FROM_MEDIA_REQUEST SECONDS]\n");
     return 2;
   }
   const std::string site = "https://127.0.0.1:" + std::to_string(options.port);
@@ -105,6 +114,8 @@ int main(int argc, char* argv[]) {
                              options.bytesPerSecond);
     }
   }
+  if (options.outageFrom > 0)
+    course.OutageFrom(options.outageFrom, std::chrono::seconds(options.outageSeconds));
   if (options.announcement) {
     course.SetFile("/notice.html", Announcement(site, options.version), "text/html; charset=utf-8");
     course.SetFile("/notice.png", ReadFile(options.media + "/notice.png"), "image/png");

@@ -303,6 +303,27 @@ class DemoAcceptance(unittest.TestCase):
         self.assertEqual(program.close(), 0)
         self.assertEqual(program.course_files(), [])
 
+    def test_download_all_rides_out_an_outage_of_the_site(self):
+        # From the third media request on, the site answers no media for 40 s:
+        # longer than the engine's own retries of one lesson. The queue waits
+        # for the network and every lesson ends saved whole.
+        program = self.start("--slow", "100000", "--outage", "3", "40")
+        self.fetch()
+        program.click(DOWNLOAD_ALL)
+        rendition, extension, _, _ = QUALITIES["standard"]
+        expected = {LESSONS[n].replace("/", "_") + extension for n in range(8)}
+        content = media_bytes(rendition)
+
+        def all_saved():
+            names = set(program.course_files())
+            return expected <= names and all(
+                read_bytes(os.path.join(program.course_folder(), name)) == content for name in expected)
+
+        wait_until(lambda: self.site.count("GET /media/demo-course/") >= 2, "two lessons before the outage", 60)
+        wait_until(all_saved, "every lesson saved after the outage", 240)
+        self.assertEqual(set(program.course_files()), expected, "no partial or numbered file left")
+        self.assertEqual(program.close(), 0)
+
     def test_starts_when_the_announcement_is_missing_or_the_site_unreachable(self):
         with self.subTest("no announcement page"):
             program = self.start("--no-announcement")

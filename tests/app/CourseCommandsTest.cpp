@@ -14,6 +14,7 @@
 #include "net/TlsTrust.h"
 #include "tests/support/HostileNames.h"
 #include "tests/support/LessonSite.h"
+#include "tests/support/OutageGate.h"
 #include "tests/support/TempDir.h"
 
 namespace lumiq {
@@ -113,6 +114,33 @@ class CourseCommandsTest : public QObject {
     QVERIFY(DownloadAll());
     QCOMPARE(Statuses(), QStringList({"已经完成", "下载失败", "已经完成"}));
     QCOMPARE(Names("课"), (std::vector<std::string>{"a.mp4", "c.mp4"}));
+  }
+
+  // "重新下载失败项" takes the rows marked "下载失败", in order, and nothing else.
+  void failedRowsAreDownloadedAgainTogether() {
+    site_->AddCourse("r", "课", {"a", "b", "c", "d"});
+    site_->FailMedia("/media/r/2/v.f20.mp4");
+    site_->FailMedia("/media/r/3/v.f20.mp4");
+    QVERIFY(Fetch("r"));
+    QVERIFY(DownloadAll());
+    QCOMPARE(Statuses(), QStringList({"已经完成", "下载失败", "下载失败", "已经完成"}));
+
+    site_->AddCourse("r", "课", {"a", "b", "c", "d"});  // the media are back
+    List()->selectRow(0);
+    QSignalSpy finished(&Commands(), &CourseCommands::downloadFailedFinished);
+    Window().Form().downloadFailedAction->trigger();
+    QMenu* menu = Window().Form().downloadMenu;
+    QVERIFY(menu->actions().contains(Window().Form().downloadFailedAction));
+    // Meanwhile "获取列表" and the command itself are ignored.
+    QTest::mouseClick(Control<QPushButton>("按钮1"), Qt::LeftButton);
+    Window().Form().downloadFailedAction->trigger();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(site_->AskedSeriesIds().size(), std::size_t{1});
+    QCOMPARE(Statuses(), QStringList({"已经完成", "已经完成", "已经完成", "已经完成"}));
+    QCOMPARE(Names("课"), (std::vector<std::string>{"a.mp4", "b.mp4", "c.mp4", "d.mp4"}));
+    QVERIFY(File("课/b.mp4") == site_->LessonBytes("r", 2, "v.f20.mp4"));
+    QVERIFY(File("课/c.mp4") == site_->LessonBytes("r", 3, "v.f20.mp4"));
   }
 
   // A lesson saved before is saved again under a numbered name: no skipping.
@@ -230,6 +258,32 @@ class CourseCommandsTest : public QObject {
     Window().close();
     program_.reset();
     QVERIFY(Names("大课").empty());
+  }
+
+  // Closing the window while the queue waits for the network: the program
+  // ends at once, no try follows, and the failed try's partial file is gone.
+  void closingWhileTheQueueWaitsForTheNetwork() {
+    const int sitePort = std::stoi(site_->SiteUrl().substr(site_->SiteUrl().rfind(':') + 1));
+    test::OutageGate gate(sitePort, test::Outage::Stall, 60000);  // held until the test ends
+    site_->AddCourse("wait", "等课", {"a", "b"}, 1 << 20);
+    site_->SetAnswer(
+        "wait",
+        site::CourseSite::LessonsAnswer(
+            {"a", "b"}, {"https://127.0.0.1:" + std::to_string(gate.Port()) + "/media/wait/1/v.f1020.mp3",
+                         "https://127.0.0.1:" + std::to_string(gate.Port()) + "/media/wait/2/v.f1020.mp3"}));
+    QVERIFY(Fetch("wait"));
+    QTest::mouseClick(Control<QPushButton>("按钮3"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(Statuses(), QStringList({"等待网络", ""}), 20000);
+    const QString tooltip =
+        List()->Lessons()->index(0, LessonTable::StatusColumn).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tooltip.startsWith(QStringLiteral("网络中断，下次重试 ")) &&
+                 tooltip.endsWith(QStringLiteral(" 秒后）")),
+             qPrintable(tooltip));
+    const int faults = gate.Faults();
+    Window().close();
+    program_.reset();
+    QVERIFY(Names("等课").empty());
+    QCOMPARE(gate.Faults(), faults);
   }
 };
 

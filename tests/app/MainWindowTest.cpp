@@ -208,7 +208,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(menu->title(), QStringLiteral("下载菜单"));
     QStringList items;
     for (QAction* action : menu->actions()) items << action->text();
-    QCOMPARE(items, QStringList({"下载选中项", "删除选中项", "删除所有项"}));
+    QCOMPARE(items, QStringList({"下载选中项", "删除选中项", "删除所有项", "重新下载失败项"}));
     window_->Form().deleteSelectedAction->trigger();  // nothing selected: nothing deleted
     menu->hide();
     QCOMPARE(List()->RowCount(), 2);
