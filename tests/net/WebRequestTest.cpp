@@ -156,7 +156,7 @@ TEST(WebRequest, RefusesEndlessRedirectsAndOtherSchemes) {
   params.status = &status;
   EXPECT_TRUE(WebRequest(params).empty());
   EXPECT_EQ(status, 0);
-  EXPECT_LE(server.Requests().size(), 11u);
+  EXPECT_EQ(server.Requests().size(), 11u) << "the first request and ten redirects";
   params.url = server.Url("/file");
   EXPECT_TRUE(WebRequest(params).empty());
   EXPECT_EQ(status, 0);
