@@ -1,7 +1,8 @@
 // The demo course site: one course of eight lessons, each in the three
-// renditions its addresses name, and an announcement that lets the demo
-// program start. HTTPS on 127.0.0.1 with the demo tree's own CA. Every
-// request is logged on standard output as "<method> <path> <status>".
+// renditions its addresses name, each lesson's media its own, and an
+// announcement that lets the demo program start. HTTPS on 127.0.0.1 with the
+// demo tree's own CA. Every request is logged on standard output as
+// "<method> <path> <status>".
 //   lumiq-demo-site CERT KEY MEDIA_FOLDER PORT [--version V] [--no-announcement] [--slow BYTES_PER_SECOND]
 //                   [--outage FROM_MEDIA_REQUEST SECONDS]
 // An outage: from the media request of that number on, the media go unanswered
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "coursesite/CourseSite.h"
+#include "demo/LessonMedia.h"
 
 namespace {
 
@@ -101,12 +103,15 @@ int main(int argc, char* argv[]) {
       "第1课 认识剪辑软件", "第2课 导入与整理素材", "第3课 剪切/拼接的基本功", "第4课 转场与节奏",
       "第5课 字幕和配乐 🎵", "第6课 调色入门",       "第7课 导出设置",          "第8课 作品点评",
   };
-  // Every lesson plays the same three small files, one for each rendition, read once.
+  // Every lesson plays the same three small files, one for each rendition, read
+  // once; each lesson's copy carries its own mark, so no two lessons are alike.
   std::map<std::string, std::string> renditions;
   for (const char* rendition : lumiq::site::CourseSite::kRenditions)
     renditions[rendition] = ReadFile(options.media + "/" + rendition);
   course.AddCourse("demo-course", "演示课程：八节课学会剪辑", names,
-                   [&](int, const std::string& rendition) { return renditions[rendition]; });
+                   [&](int lesson, const std::string& rendition) {
+                     return lumiq::demo::LessonMedia(renditions[rendition], rendition, lesson);
+                   });
   if (options.bytesPerSecond > 0) {
     for (std::size_t lesson = 1; lesson <= names.size(); ++lesson) {
       for (const char* rendition : lumiq::site::CourseSite::kRenditions)

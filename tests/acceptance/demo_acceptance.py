@@ -6,17 +6,19 @@ drives it, with xdotool. Only what is visible from outside is judged: files
 and their bytes, the site's request log, exit codes and the screen's pixels.
 
 The paths come from the environment: LUMIQ_PROGRAM, LUMIQ_DEMO_SITE,
-LUMIQ_DEMO_CA (the folder with site.pem and site.key), LUMIQ_DEMO_MEDIA,
+LUMIQ_DEMO_CA (the folder with ca.pem, site.pem and site.key), LUMIQ_DEMO_MEDIA,
 LUMIQ_DEMO_PORT, and LUMIQ_SHOTS (where screenshots are kept)."""
 import os
 import shutil
 import signal
 import socket
+import ssl
 import subprocess
 import tempfile
 import threading
 import time
 import unittest
+import urllib.request
 
 import x11
 
@@ -37,6 +39,7 @@ EXPORT = (420, 32)
 DOWNLOAD_ALL = (368, 66)
 QUALITY_RADIO = {"audio": (60, 68), "standard": (140, 68), "high": (233, 68)}
 PANEL = (470, 89, 550, 390)  # the media panel: left, top, width, height
+YES_FROM_RIGHT = 140  # the version notice's "是", from its right edge
 
 
 def row_point(row):
@@ -124,9 +127,17 @@ class DemoSite:
         self.process.wait(10)
 
 
+# The desktop's opener as the program finds it first on its PATH: it only
+# records the addresses it is given, one a line.
+OPENER = """#!/bin/sh
+printf '%%s\\n' "$*" >> '%s'
+"""
+
+
 class DemoProgram:
     """A copy of the demo program in a program directory of its own, started
-    on the display; its window is found by its title."""
+    on the display; its window is found by its title. What it hands to the
+    desktop's opener (xdg-open) is recorded, never opened."""
 
     def __init__(self, folder):
         self.directory = os.path.join(folder, "program")
@@ -136,8 +147,16 @@ class DemoProgram:
         self.runtime = os.path.join(folder, "runtime")
         os.makedirs(home)
         os.makedirs(self.runtime, mode=0o700)
+        tools = os.path.join(folder, "tools")
+        os.makedirs(tools)
+        self.opener_record = os.path.join(folder, "opened.txt")
+        opener = os.path.join(tools, "xdg-open")
+        with open(opener, "w") as script:
+            script.write(OPENER % self.opener_record)
+        os.chmod(opener, 0o755)
         environment = {key: value for key, value in os.environ.items() if not key.startswith("QT_")}
-        environment.update(HOME=home, XDG_RUNTIME_DIR=self.runtime)
+        environment.update(HOME=home, XDG_RUNTIME_DIR=self.runtime,
+                           PATH=tools + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"))
         # What the program says on its way is kept beside the screenshots.
         self.output = open(os.path.join(SHOTS, "program-%d.log" % os.getpid()), "ab")
         self.process = subprocess.Popen([os.path.join(self.directory, os.path.basename(os.environ["LUMIQ_PROGRAM"]))],
@@ -181,6 +200,13 @@ class DemoProgram:
             self.process.wait()
         self.output.close()
 
+    def opened(self):
+        """The addresses handed to the desktop's opener so far."""
+        if not os.path.exists(self.opener_record):
+            return []
+        with open(self.opener_record) as record:
+            return record.read().splitlines()
+
     def course_folder(self):
         return os.path.join(self.directory, COURSE_TITLE)
 
@@ -189,9 +215,11 @@ class DemoProgram:
         return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
 
 
-def media_bytes(rendition):
-    with open(os.path.join(MEDIA, rendition), "rb") as media:
-        return media.read()
+def site_bytes(path):
+    """What the demo site serves at the path, fetched over HTTPS with the demo CA."""
+    context = ssl.create_default_context(cafile=os.path.join(os.environ["LUMIQ_DEMO_CA"], "ca.pem"))
+    with urllib.request.urlopen(SITE + path, context=context, timeout=30) as answer:
+        return answer.read()
 
 
 def read_bytes(path):
@@ -250,26 +278,32 @@ class DemoAcceptance(unittest.TestCase):
 
         wait_until(video_shown, "video in the panel", 20)
 
-        # Every quality in turn; the high-definition files meet the standard
-        # ones of the same names and are saved under numbered names.
+        # Every quality in turn, into the same course folder: the files of the
+        # earlier qualities stay, and the high-definition files meet the
+        # standard ones of the same names and are saved under numbered names.
+        # Each lesson's bytes are its own, so a lesson saved under another's
+        # name fails.
+        expected = {}  # name: bytes, of every file the folder holds
         for quality, suffix in (("audio", ""), ("standard", ""), ("high", "(1)")):
             with self.subTest(quality=quality):
                 rendition, extension, export_suffix, _ = QUALITIES[quality]
+                served = {n: site_bytes("/media/demo-course/%d/%s" % (n, rendition)) for n in range(1, 9)}
+                self.assertEqual(len(set(served.values())), 8, "the site serves each lesson its own bytes")
+                asked = {n: self.site.count("GET /media/demo-course/%d/%s" % (n, rendition)) for n in range(1, 9)}
+                for n in range(1, 9):
+                    expected[LESSONS[n - 1].replace("/", "_") + suffix + extension] = served[n]
                 program.click(QUALITY_RADIO[quality])
                 self.fetch()
                 program.click(DOWNLOAD_ALL)
-                expected = {LESSONS[n].replace("/", "_") + suffix + extension for n in range(8)}
-                content = media_bytes(rendition)
 
                 def all_saved():
-                    names = set(program.course_files())
-                    return expected <= names and all(
-                        read_bytes(os.path.join(program.course_folder(), name)) == content for name in expected)
+                    return set(program.course_files()) == set(expected) and all(
+                        read_bytes(os.path.join(program.course_folder(), name)) == content
+                        for name, content in expected.items())
 
-                wait_until(all_saved, "every %s lesson saved" % quality, 60)
-                self.assertFalse([name for name in program.course_files() if name.endswith(";")])
+                wait_until(all_saved, "every %s lesson saved, and nothing else" % quality, 60)
                 for n in range(1, 9):
-                    self.assertTrue(self.site.count("GET /media/demo-course/%d/%s" % (n, rendition)))
+                    self.assertGreater(self.site.count("GET /media/demo-course/%d/%s" % (n, rendition)), asked[n])
 
                 program.click(EXPORT)
                 export = os.path.join(program.directory, "[" + COURSE_TITLE + export_suffix)
@@ -311,16 +345,15 @@ class DemoAcceptance(unittest.TestCase):
         self.fetch()
         program.click(DOWNLOAD_ALL)
         rendition, extension, _, _ = QUALITIES["standard"]
-        expected = {LESSONS[n].replace("/", "_") + extension for n in range(8)}
-        content = media_bytes(rendition)
-
-        def all_saved():
-            names = set(program.course_files())
-            return expected <= names and all(
-                read_bytes(os.path.join(program.course_folder(), name)) == content for name in expected)
+        expected = {LESSONS[n - 1].replace("/", "_") + extension: n for n in range(1, 9)}
 
         wait_until(lambda: self.site.count("GET /media/demo-course/") >= 2, "two lessons before the outage", 60)
-        wait_until(all_saved, "every lesson saved after the outage", 240)
+        wait_until(lambda: set(program.course_files()) == set(expected), "every lesson saved after the outage", 240)
+        # The outage is over once every lesson is saved: the site's own bytes of
+        # each lesson, fetched now, are what each file must hold.
+        for name, n in expected.items():
+            served = site_bytes("/media/demo-course/%d/%s" % (n, rendition))
+            self.assertEqual(read_bytes(os.path.join(program.course_folder(), name)), served, name)
         self.assertEqual(set(program.course_files()), expected, "no partial or numbered file left")
         self.assertEqual(program.close(), 0)
 
@@ -355,6 +388,21 @@ class DemoAcceptance(unittest.TestCase):
         self.assertEqual(program.process.wait(15), 0)
         self.assertFalse(self.site.count("GET /media/"))
         self.assertFalse(self.site.count("GET /api/lesson/series/lessons"))
+        time.sleep(2)  # an opener started on the way out has written by now
+        self.assertEqual(program.opened(), [], "nothing handed to the desktop after 否")
+
+    def test_a_different_announced_version_opens_the_update_address_after_yes(self):
+        program = self.start("--version", "9.9.9.9")
+        notice = int(wait_until(lambda: program.find_window(NOTICE), "the version notice").split()[0])
+        lines = xdotool("getwindowgeometry", "--shell", notice).splitlines()
+        geometry = {key: int(value) for key, value in (line.split("=") for line in lines)}
+        self.assertEqual(program.opened(), [], "nothing opened before the answer")
+        # "是" is the left one of the two buttons at the bottom right.
+        xdotool("mousemove", "--window", notice, geometry["WIDTH"] - YES_FROM_RIGHT, geometry["HEIGHT"] - 25)
+        xdotool("click", 1)
+        self.assertEqual(program.process.wait(15), 0)
+        self.assertFalse(self.site.count("GET /media/"))
+        self.assertEqual(wait_until(program.opened, "the update address handed to the desktop", 10), [SITE + "/"])
 
 
 if __name__ == "__main__":

@@ -10,7 +10,6 @@
 
 #include "app/Program.h"
 #include "app/QtText.h"
-#include "download/AddressExport.h"
 #include "net/TlsTrust.h"
 #include "tests/support/HostileNames.h"
 #include "tests/support/LessonSite.h"
@@ -150,7 +149,8 @@ class CourseCommandsTest : public QObject {
     QVERIFY(DownloadAll());
     QVERIFY(DownloadAll());
     QCOMPARE(Names("课"), (std::vector<std::string>{"a(1).mp4", "a.mp4"}));
-    QVERIFY(File("课/a(1).mp4") == File("课/a.mp4"));
+    QVERIFY(File("课/a.mp4") == site_->LessonBytes("c4", 1, "v.f20.mp4"));
+    QVERIFY(File("课/a(1).mp4") == site_->LessonBytes("c4", 1, "v.f20.mp4"));
   }
 
   void anEmptyListOrAnEmptyTitle() {
@@ -240,11 +240,17 @@ class CourseCommandsTest : public QObject {
     QSignalSpy written(&Commands(), &CourseCommands::exportWritten);
     QTest::mouseClick(Control<QPushButton>("按钮2"), Qt::LeftButton);
     QVERIFY(written.wait(15000));
-    std::vector<LessonRow> rows;
-    for (int row = 0; row < List()->RowCount(); ++row)
-      rows.push_back({{}, List()->Cell(row, 1), {}, List()->Cell(row, 3)});
-    QCOMPARE(rows.size(), std::size_t{2});
-    QVERIFY(File("[导出课]【音频】.txt") == ToText(ExportContent(rows, Quality::Audio)));
+    // In GBK: "【Brevant·每日分享】", "\r\n 课程下载地址：", the lessons "一" and "三", with the
+    // addresses the fetch stored (standard definition, the default then).
+    const std::string mark =
+        std::string("\xA1\xBE") + "Brevant" + "\xA1\xA4\xC3\xBF\xC8\xD5\xB7\xD6\xCF\xED\xA1\xBF";
+    const std::string label = "\r\n \xBF\xCE\xB3\xCC\xCF\xC2\xD4\xD8\xB5\xD8\xD6\xB7\xA3\xBA";
+    const std::string one = "\xD2\xBB";
+    const std::string three = "\xC8\xFD";
+    const std::string media = site_->SiteUrl() + "/media/e/";
+    const std::string expected = mark + "\r\n\r\n\r\n" + one + label + media + "1/v.f20.mp4\r\n\r\n" + three +
+                                 label + media + "3/v.f20.mp4\r\n\r\n" + mark;
+    QCOMPARE(File("[导出课]【音频】.txt"), expected);
   }
 
   // Closing the window while a lesson downloads: the program ends at once,

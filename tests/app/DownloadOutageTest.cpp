@@ -135,6 +135,7 @@ class DownloadOutageTest : public QObject {
     program_ = std::make_unique<Program>(std::move(settings));
     program_->Start();
     QVERIFY(QTest::qWaitForWindowExposed(&Window()));
+    QTRY_VERIFY_WITH_TIMEOUT(!Window().CommandsHeld(), 15000);  // the version gate has let start-up go on
     connect(List()->Lessons(), &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) {
               for (int row = from.row(); row <= to.row(); ++row) {

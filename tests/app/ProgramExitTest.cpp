@@ -1,5 +1,5 @@
 // The exit routine of the whole program: closing the window while an exchange
-// waits for a site that never answers, and the signals that end the program.
+// waits for a site that never finishes its answer, and the signals that end the program.
 #include <signal.h>
 
 #include <QLineEdit>
@@ -7,8 +7,12 @@
 #include <QPushButton>
 #include <QtTest>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "app/Program.h"
 #include "app/QtText.h"
@@ -29,10 +33,30 @@ QStringList ProgramThreads() {
   return names;
 }
 
-// Lets a stalled server's handler go, also when a check fails early.
-struct Release {
-  std::atomic<bool>& flag;
-  ~Release() { flag = true; }
+// Fires once, after the given time, unless it goes first.
+class Watchdog final {
+ public:
+  explicit Watchdog(std::chrono::seconds after)
+      : thread_([this, after] {
+          std::unique_lock guard(lock_);
+          if (!wake_.wait_for(guard, after, [this] { return gone_; })) fired_ = true;
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard guard(lock_);
+      gone_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  bool Fired() const { return fired_; }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool gone_ = false;
+  std::atomic<bool> fired_{false};
+  std::thread thread_;
 };
 
 // True once the process catches `signal` (its handler is installed).
@@ -50,26 +74,31 @@ class ProgramExitTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // The server takes the request and never answers; the window's own
-  // time-out (15 s) lies beyond this test's limit, so only a cancelled
-  // exchange lets the exit routine return in time. The commands wait for the
-  // version gate: while the announcement stalls, "获取列表" asks nothing; with
-  // the announcement unreachable the gate lets go and the fetch stalls.
-  void closingDuringAStalledExchangeEndsEveryWorker_data() {
+  // The server answers a byte at a time and never finishes, so the window's
+  // own limit (15 s without data) never ends an exchange: only a cancelled
+  // exchange lets the exit routine return. A watchdog ends the trickle after
+  // a minute; an exit that waited for it fails. The commands wait for the
+  // version gate: while the announcement trickles, "获取列表" asks nothing;
+  // with the announcement unreachable the gate lets go and the fetch trickles.
+  void closingDuringATricklingExchangeEndsEveryWorker_data() {
     QTest::addColumn<bool>("announcementStalls");
     QTest::addColumn<QStringList>("workers");
     QTest::newRow("the announcement") << true << QStringList({"lumiq-notice"});
     QTest::newRow("the lesson list") << false << QStringList({"lumiq-fetch"});
   }
 
-  void closingDuringAStalledExchangeEndsEveryWorker() {
+  void closingDuringATricklingExchangeEndsEveryWorker() {
     QFETCH(bool, announcementStalls);
     QFETCH(QStringList, workers);
-    std::atomic<bool> release{false};
-    test::RawHttpServer stalled([&](const test::RecordedRequest&, test::RawConnection&) {
-      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Watchdog watchdog(std::chrono::seconds(60));
+    test::RawHttpServer stalled([&](const test::RecordedRequest&, test::RawConnection& connection) {
+      if (!connection.Write("HTTP/1.1 200 OK
+Content-Length: 1000000
+
+")) return;
+      while (!watchdog.Fired() && connection.Write(" "))
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     });
-    Release releaseAtEnd{release};
     {
       Program program({stalled.Url(""),
                        announcementStalls ? stalled.Url("/notice.html") : "https://127.0.0.1:1/notice.html",
@@ -86,6 +115,7 @@ class ProgramExitTest : public QObject {
       QCOMPARE(threads, workers);
       window.close();
     }
+    QVERIFY2(!watchdog.Fired(), "the exit waited for the trickle's end: the exchanges were not cancelled");
     QCOMPARE(ProgramThreads(), QStringList());
   }
 

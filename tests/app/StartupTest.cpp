@@ -157,6 +157,8 @@ class StartupTest : public QObject {
     page_ = Block("1.0.0.0", "", address.toStdString(), address.toStdString());
     StartProgram(notice_->Url("/notice.html"));
     QTRY_VERIFY_WITH_TIMEOUT(program_->Panel().Host() != nullptr, 15000);
+    // The page was read: only its address was refused.
+    QCOMPARE(Part(3), QStringLiteral("今日更新三门课"));
     QTest::mousePress(Window().Form().statusBar, Qt::LeftButton);
     QVERIFY(shell_.opened.empty());
   }

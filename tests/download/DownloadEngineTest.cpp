@@ -125,11 +125,9 @@ TEST(DownloadEngine, ANoDataTimeOutFiresAfterItsSetting) {
   description.receiveTimeoutMs = 600;
   auto start = Clock::now();
   ASSERT_TRUE(harness.engine.AddTask(description));
-  EXPECT_LT(harness.WaitForEnd(), 100000);
-  auto elapsed = Clock::now() - start;
-  EXPECT_GE(elapsed, std::chrono::milliseconds(600));
-  // Only that it fired at all: the stall itself lasts until the test releases it.
-  EXPECT_LT(elapsed, std::chrono::seconds(25));
+  // The stall lasts until the test releases it: only the timer ends the task.
+  EXPECT_EQ(harness.WaitForEnd(), 16);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(600));
   server.Release();
 }
 
@@ -183,7 +181,7 @@ TEST(DownloadEngine, StopFromTheTasksOwnThreadDoesNotWaitForItself) {
   FileServer server(test::PatternContent(100000), {true, Misbehaviour::Stall});
   test::TempDir folder;
   EngineHarness harness;
-  TaskDescription description = harness.Describe(server.Url(), folder / "own.mp3");
+  TaskDescription description = harness.DescribeWithLongTimeOuts(server.Url(), folder / "own.mp3");
   description.stopWaitMs = 60000;  // a wait for itself would hang the test
   DownloadEventHandler record = description.eventHandler;
   std::atomic<bool> stopped{false};
@@ -197,18 +195,19 @@ TEST(DownloadEngine, StopFromTheTasksOwnThreadDoesNotWaitForItself) {
   server.Release();
 }
 
+// The stall and the time-outs outlast the harness's wait: only the stop ends the task.
 TEST(DownloadEngine, StopAndDestroyEndPromptly) {
   FileServer server(test::PatternContent(100000), {true, Misbehaviour::Stall});
   test::TempDir folder;
   EngineHarness harness;
-  ASSERT_TRUE(harness.engine.AddTask(harness.Describe(server.Url(), folder / "p.mp3")));
+  ASSERT_TRUE(harness.engine.AddTask(harness.DescribeWithLongTimeOuts(server.Url(), folder / "p.mp3")));
   ByteSet data;
   while (harness.engine.GetLocalFilePath().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(harness.engine.StopTask(&data, 2));
   EXPECT_LT(harness.WaitForEnd(), 100000);
   EXPECT_FALSE(harness.engine.StopTask(&data, 2)) << "nothing left to stop";
 
-  ASSERT_TRUE(harness.engine.AddTask(harness.Describe(server.Url(), folder / "q.mp3")));
+  ASSERT_TRUE(harness.engine.AddTask(harness.DescribeWithLongTimeOuts(server.Url(), folder / "q.mp3")));
   harness.engine.DestroyDownloadObject();
   EXPECT_EQ(harness.ended, 2);
   server.Release();

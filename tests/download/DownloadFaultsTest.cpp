@@ -180,7 +180,7 @@ TEST(DownloadVersions, AFileThatKeepsChangingEndsWithNothing) {
 }
 
 // A server that ignores ranges and breaks every answer: each retry starts from
-// zero, which is no progress, so the retries run out.
+// zero, which is no progress, so the retries run out: the first request and two retries.
 TEST(DownloadVersions, WholeAnswersBrokenEveryTimeEndFailed) {
   FileServer server(test::PatternContent(300000), {false, Misbehaviour::ResetAfter, 100000});
   test::TempDir folder;
@@ -188,7 +188,7 @@ TEST(DownloadVersions, WholeAnswersBrokenEveryTimeEndFailed) {
   ASSERT_TRUE(harness.engine.AddTask(harness.Describe(server.Url(), folder / "c.mp4")));
   EXPECT_LT(harness.WaitForEnd(), 300000);
   EXPECT_EQ(harness.total, -1);
-  EXPECT_LE(server.Requests().size(), 10u);
+  EXPECT_EQ(server.Requests().size(), 3u);
 }
 
 // Answers without a length are whole when they end cleanly.
@@ -233,12 +233,16 @@ TEST(DownloadRetries, BreaksWithoutProgressRunOut) {
 // A header block arriving slowly but steadily is no silence.
 TEST(DownloadTimers, HeaderBytesKeepTheNoDataTimerAtBay) {
   const std::string content = test::PatternContent(50000);
-  FileServer server(content, {true, Misbehaviour::SlowHeaders});
+  FileServerOptions options{true, Misbehaviour::SlowHeaders};
+  options.slowHeaderLines = 30;
+  options.slowHeaderGapMs = 100;
+  FileServer server(content, options);
   test::TempDir folder;
   EngineHarness harness;
   harness.engine.SetNetworkOptions(20480, 10, 0);
   TaskDescription description = harness.Describe(server.Url(), folder / "h.mp3");
-  description.receiveTimeoutMs = 1000;  // each gap is 300 ms, the whole block 2.4 s
+  // Each gap is 100 ms, far below the limit; the whole block, 3 s, lies beyond it.
+  description.receiveTimeoutMs = 2000;
   ASSERT_TRUE(harness.engine.AddTask(description));
   EXPECT_EQ(harness.WaitForEnd(), 50000);
 }

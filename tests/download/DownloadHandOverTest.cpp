@@ -22,6 +22,8 @@ using test::FileServer;
 using test::Misbehaviour;
 
 constexpr DownloadTuning kQuick{1000, 20, 0};
+// For answers the test holds: no time-out ends the task before the release.
+constexpr DownloadTuning kPatient{60000, 20, 0};
 
 void WaitForReceiving(DownloadManager& manager) {
   while (manager.Query().state != DownloadState::Receiving)
@@ -29,9 +31,10 @@ void WaitForReceiving(DownloadManager& manager) {
 }
 
 struct Harness {
+  explicit Harness(DownloadTuning tuning = kQuick) : manager(engine, folder.Path(), nullptr, tuning) {}
   test::TempDir folder;
   DownloadEngine engine;
-  DownloadManager manager{engine, folder.Path(), nullptr, kQuick};
+  DownloadManager manager;
 };
 
 // A refused second call changes nothing of the task that runs.
@@ -39,16 +42,19 @@ TEST(DownloadHandOver, ARefusedCallLeavesTheRunningTaskAlone) {
   FileServer other(test::PatternContent(100));
   {
     SCOPED_TRACE("the running task completes");
-    FileServer slow(test::PatternContent(60000), {true, Misbehaviour::Trickle, 0, 1 << 30, 120000});
-    Harness harness;
+    // The body stops halfway until the refused call has been checked.
+    FileServer slow(test::PatternContent(60000), {true, Misbehaviour::HoldMidBody, 30000});
+    Harness harness(kPatient);
     ASSERT_TRUE(harness.manager.AddDownload(slow.Url(), harness.folder / "first.mp3"));
     WaitForReceiving(harness.manager);
     EXPECT_FALSE(harness.manager.AddDownload(other.Url(), harness.folder / "second.mp3"));
     EXPECT_EQ(harness.manager.Query().state, DownloadState::Receiving);
+    slow.Release();
     DownloadProgress progress = WaitForEnd(harness.manager);
     EXPECT_EQ(progress.state, DownloadState::Completed);
     EXPECT_EQ(progress.localPath, harness.folder / "first.mp3");
     EXPECT_EQ(harness.folder.Names(), std::vector<std::string>{"first.mp3"});
+    EXPECT_TRUE(test::ReadWholeFile(harness.folder / "first.mp3") == slow.Content());
   }
   {
     SCOPED_TRACE("the running task fails");

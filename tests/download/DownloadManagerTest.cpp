@@ -19,6 +19,8 @@ using test::FileServer;
 using test::Misbehaviour;
 
 constexpr DownloadTuning kQuick{1000, 50, 1};
+// For answers the test holds: no time-out ends the task before the release.
+constexpr DownloadTuning kPatient{60000, 50, 1};
 
 class RecordingPrompt final : public RenamePrompt {
  public:
@@ -35,7 +37,8 @@ class RecordingPrompt final : public RenamePrompt {
 };
 
 struct ManagerHarness {
-  explicit ManagerHarness(RenamePrompt* prompt = nullptr) : manager(engine, folder.Path(), prompt, kQuick) {}
+  explicit ManagerHarness(RenamePrompt* prompt = nullptr, DownloadTuning tuning = kQuick)
+      : manager(engine, folder.Path(), prompt, tuning) {}
   test::TempDir folder;
   DownloadEngine engine;
   DownloadManager manager;
@@ -111,13 +114,15 @@ TEST(DownloadManager, FailuresLeaveNoFile) {
 }
 
 TEST(DownloadManager, ASecondDownloadWhileOneRunsIsRefused) {
-  // The first answer is held back, so the first task cannot reach "receiving" before the check.
-  FileServer slow(test::PatternContent(200000), {true, Misbehaviour::None, 0, 0, 0, 300});
+  // The first answer is held back until the checks are done, so the first
+  // task cannot reach "receiving" before them.
+  FileServer slow(test::PatternContent(200000), {true, Misbehaviour::None, 0, 0, 0, 1 << 30});
   FileServer other(test::PatternContent(100));
-  ManagerHarness harness;
+  ManagerHarness harness(nullptr, kPatient);
   ASSERT_TRUE(harness.manager.AddDownload(slow.Url(), harness.folder / "slow.mp3"));
   EXPECT_FALSE(harness.manager.AddDownload(other.Url(), harness.folder / "other.mp3"));
   EXPECT_EQ(harness.manager.Query().state, DownloadState::Started);
+  slow.Release();
   EXPECT_EQ(WaitForEnd(harness.manager).state, DownloadState::Completed);
   EXPECT_EQ(harness.folder.Names(), std::vector<std::string>{"slow.mp3"});
 }
@@ -134,12 +139,14 @@ TEST(DownloadManager, TheNextDownloadStartsTheMomentOneCompletes) {
 }
 
 TEST(DownloadManager, AFileThatAppearsMeanwhileIsNotReplaced) {
-  FileServer slow(test::PatternContent(100000), {true, Misbehaviour::Trickle, 0, 1 << 30, 200000});
-  ManagerHarness harness;
+  // The body stops halfway until the squatter is there.
+  FileServer slow(test::PatternContent(100000), {true, Misbehaviour::HoldMidBody, 50000});
+  ManagerHarness harness(nullptr, kPatient);
   ASSERT_TRUE(harness.manager.AddDownload(slow.Url(), harness.folder / "late.mp3"));
   while (harness.manager.Query().state != DownloadState::Receiving)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   test::WriteWholeFile(harness.folder / "late.mp3", "squatter");
+  slow.Release();
   DownloadProgress progress = WaitForEnd(harness.manager);
   EXPECT_EQ(progress.state, DownloadState::Completed);
   EXPECT_EQ(test::ReadWholeFile(harness.folder / "late.mp3"), "squatter");

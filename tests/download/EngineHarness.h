@@ -1,6 +1,8 @@
 #pragma once
 // The engine with short time-outs and retry waits, recording the events of
 // the tasks it starts.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -36,11 +38,22 @@ class EngineHarness {
     return description;
   }
 
-  // Waits for the n-th end; the length it reached.
+  // Time-outs of a minute: only a stop, never a timer, ends a stalled task within the wait below.
+  TaskDescription DescribeWithLongTimeOuts(const std::string& url, const std::string& path) {
+    TaskDescription description = Describe(url, path);
+    description.connectTimeoutMs = description.sendTimeoutMs = description.receiveTimeoutMs = 60000;
+    return description;
+  }
+
+  // Waits for the n-th end; the length it reached. A task that has not ended
+  // after 30 s fails the test.
   std::int64_t WaitForEnd(int n = 1) {
     std::unique_lock guard(lock);
-    endedSignal.wait_for(guard, std::chrono::seconds(30), [&] { return ended >= n; });
-    return ended >= n ? reached : -2;
+    if (!endedSignal.wait_for(guard, std::chrono::seconds(30), [&] { return ended >= n; })) {
+      ADD_FAILURE() << "task " << n << " has not ended after 30 s";
+      return -2;
+    }
+    return reached;
   }
 
   DownloadEngine engine;

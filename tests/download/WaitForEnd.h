@@ -1,5 +1,8 @@
 #pragma once
-// Polls the manager as the download commands do, until its task has ended.
+// Polls the manager as the download commands do, until its task has ended; a
+// task that has not ended after 30 s fails the test.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <thread>
 
@@ -14,6 +17,7 @@ inline DownloadProgress WaitForEnd(DownloadManager& manager) {
       return progress;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  ADD_FAILURE() << "the download has not ended after 30 s";
   return manager.Query();
 }
 

@@ -80,14 +80,15 @@ TEST(Cancellation, ACancelledTokenRefusesLaterExchanges) {
 TEST(NoDataTimer, HeaderBytesCountAsData) {
   RawHttpServer server([](const RecordedRequest&, RawConnection& connection) {
     connection.Write("HTTP/1.1 200 OK\r\n");
-    for (int i = 0; i < 8; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    for (int i = 0; i < 20; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
       connection.Write("X-Slow: " + std::to_string(i) + "\r\n");
     }
     connection.Write("Content-Length: 4\r\n\r\nbody");
   });
   WebRequestParams params{server.Url("/")};
-  params.timeoutSeconds = 1;  // each gap is shorter, the whole header block longer
+  // Each gap (200 ms) is far below the limit, the whole header block (4 s) beyond it.
+  params.timeoutSeconds = 3;
   EXPECT_EQ(test::Body(WebRequest(params)), "body");
 }
 

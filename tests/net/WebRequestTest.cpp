@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "net/WebRequest.h"
@@ -156,7 +157,7 @@ TEST(WebRequest, RefusesEndlessRedirectsAndOtherSchemes) {
   params.status = &status;
   EXPECT_TRUE(WebRequest(params).empty());
   EXPECT_EQ(status, 0);
-  EXPECT_LE(server.Requests().size(), 11u);
+  EXPECT_EQ(server.Requests().size(), 11u) << "the first request and ten redirects";
   params.url = server.Url("/file");
   EXPECT_TRUE(WebRequest(params).empty());
   EXPECT_EQ(status, 0);
@@ -196,19 +197,24 @@ TEST(WebRequest, AnOversizedBodyFails) {
   EXPECT_TRUE(WebRequest({server.Url("/big")}).empty());
 }
 
+// The stall lasts until the test releases it: only the no-data timer ends the exchange.
 TEST(WebRequest, AStalledServerTimesOut) {
   std::atomic<bool> release{false};
   RawHttpServer server([&](const RecordedRequest&, RawConnection& connection) {
     connection.Write("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
-    for (int i = 0; i < 100 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    connection.Close();
   });
   WebRequestParams params{server.Url("/stall")};
   params.timeoutSeconds = 1;
   long status = -1;
   params.status = &status;
-  EXPECT_TRUE(WebRequest(params).empty());
-  EXPECT_EQ(status, 0);
+  auto exchange = std::async(std::launch::async, [&] { return WebRequest(params); });
+  const bool ended = exchange.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
   release = true;
+  ASSERT_TRUE(ended) << "the exchange has not ended after 30 s";
+  EXPECT_TRUE(exchange.get().empty());
+  EXPECT_EQ(status, 0);
 }
 
 TEST(WebRequest, AGivenRequestObjectKeepsItsConnection) {

@@ -113,15 +113,20 @@ TEST(PictureDecoder, TheFuzzersSeedsDecode) {
 TEST(PictureDecoder, BadPicturesShowNothing) {
   const ByteSet png = Made("q.png");
   const ByteSet jpeg = Made("q.jpg");
+  // The cases below cut these files: ffmpeg must have made them.
+  ASSERT_GT(png.size(), 8u);
+  ASSERT_GT(jpeg.size(), 3u);
   ByteSet hugeJpeg = jpeg;
   // The first frame header (SOF0 or SOF2): its height and width become 60000.
-  for (std::size_t i = 0; i + 9 < hugeJpeg.size(); ++i) {
+  bool patched = false;
+  for (std::size_t i = 0; i + 9 < hugeJpeg.size() && !patched; ++i) {
     if (hugeJpeg[i] == 0xFF && (hugeJpeg[i + 1] == 0xC0 || hugeJpeg[i + 1] == 0xC2)) {
       hugeJpeg[i + 5] = hugeJpeg[i + 7] = 0xEA;
       hugeJpeg[i + 6] = hugeJpeg[i + 8] = 0x60;
-      break;
+      patched = true;
     }
   }
+  ASSERT_TRUE(patched) << "the JPEG has a frame header to enlarge";
   struct {
     const char* name;
     ByteSet bytes;

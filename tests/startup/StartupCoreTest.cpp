@@ -136,6 +136,20 @@ TEST(NoticeCipher, TheStoredNoticeUnmasksWithItsKeyOnly) {
   EXPECT_EQ(NoticeDecipher("12", kNoticeKey, kNoticeMask), "");
 }
 
+// "是否" in GBK under the program's key and mask, made without this code:
+//   printf '\xCA\xC7\xB7\xF1' | perl -0777 -pe 's/./chr(ord($&)^0x3C)/gse' | xxd -p -u
+//     (each byte XOR the mask's low 8 bits) gives F6FB8BCD;
+//   printf 'Lumiq\xBF\xCE\xCC\xC3\xB8\xFC\xD0\xC2\xC3\xDC\xD4\xBF' | openssl md5 -r | cut -c3-11 | tr a-f A-F
+//     (the check: characters 3 to 11 of the key's digest) gives 2004414CB.
+TEST(NoticeCipher, AFixedVectorMadeOutsideTheCode) {
+  const Text gbk = "\xCA\xC7\xB7\xF1";
+  const Text data = "F6FB8BCD2004414CB";
+  EXPECT_EQ(NoticeDecipher(data, kNoticeKey, kNoticeMask), gbk);
+  EXPECT_EQ(NoticeEncipher(gbk, kNoticeKey, kNoticeMask), data);
+  EXPECT_EQ(NoticeDecipher("f6fb8bcd2004414CB", kNoticeKey, kNoticeMask), gbk)
+      << "lower-case digits read alike";
+}
+
 TEST(VersionGate, DecidesByTheWholeText) {
   struct {
     const char* latest;
@@ -154,15 +168,24 @@ TEST(VersionGate, DecidesByTheWholeText) {
     EXPECT_EQ(DecideVersion(c.latest, c.own), c.decision) << c.latest << "|" << c.own;
 }
 
-TEST(VersionResource, ReadFromProgramFiles) {
-  Text error = "kept";
+// The program's own file, where this tree builds it.
 #ifdef LUMIQ_PROGRAM_FILE
-  EXPECT_EQ(ReadFileVersion(LUMIQ_PROGRAM_FILE, &error), "1.0.0.0");
-  EXPECT_EQ(error, "kept");
-  EXPECT_EQ(OwnFileVersion(LUMIQ_PROGRAM_FILE, &error), "1.0");
-  EXPECT_EQ(OwnFileVersion(LUMIQ_PROGRAM_FILE, &error, false), "1.0.0.0");
+constexpr const char* kProgramFile = LUMIQ_PROGRAM_FILE;
+#else
+constexpr const char* kProgramFile = nullptr;
 #endif
 
+TEST(VersionResource, ReadFromTheBuiltProgram) {
+  if (!kProgramFile) GTEST_SKIP() << "this tree builds no program to read";
+  Text error = "kept";
+  EXPECT_EQ(ReadFileVersion(kProgramFile, &error), "1.0.0.0");
+  EXPECT_EQ(error, "kept");
+  EXPECT_EQ(OwnFileVersion(kProgramFile, &error), "1.0");
+  EXPECT_EQ(OwnFileVersion(kProgramFile, &error, false), "1.0.0.0");
+}
+
+TEST(VersionResource, ReadFromProgramFiles) {
+  Text error = "kept";
   EXPECT_EQ(ReadFileVersion("/bin/true", &error), "");
   EXPECT_EQ(Utf8(error), "GetFileVersionInfoSize（获取信息长度）失败");
   EXPECT_EQ(ReadFileVersion("/no/such/file", &error), "");

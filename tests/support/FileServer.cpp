@@ -42,6 +42,10 @@ FileServer::FileServer(std::string content, FileServerOptions options)
 
 FileServer::~FileServer() { released_ = true; }
 
+void FileServer::WaitForRelease() const {
+  while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 void FileServer::Answer(const RecordedRequest& request, RawConnection& connection) {
   for (int waited = 0; waited < options_.holdMs && !released_; waited += 10)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -111,8 +115,8 @@ void FileServer::Answer(const RecordedRequest& request, RawConnection& connectio
     // but the whole block takes longer than a short no-data time-out.
     std::size_t lineEnd = head.find("\r\n") + 2;
     if (!connection.Write(head.substr(0, lineEnd))) return;
-    for (int i = 0; i < 8; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < options_.slowHeaderLines; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(options_.slowHeaderGapMs));
       if (!connection.Write("X-Slow: " + std::to_string(i) + "\r\n")) return;
     }
     head = head.substr(lineEnd);
@@ -130,9 +134,16 @@ void FileServer::Answer(const RecordedRequest& request, RawConnection& connectio
       return;
     case Misbehaviour::Stall:
       connection.Write(body.substr(0, std::min<std::size_t>(16, body.size())));
-      for (int i = 0; i < 400 && !released_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      WaitForRelease();
       connection.Close();
       return;
+    case Misbehaviour::HoldMidBody: {
+      const std::size_t held = std::min(options_.afterBytes, body.size());
+      if (!connection.Write(body.substr(0, held))) return;
+      WaitForRelease();
+      connection.Write(body.substr(held));
+      return;
+    }
     case Misbehaviour::Trickle: {
       std::size_t step = std::max(1, options_.trickleBytesPerSecond / 20);
       for (std::size_t sent = 0; sent < body.size() && !released_; sent += step) {
