@@ -118,19 +118,20 @@ class Reader final {
 std::optional<AccessPath> ParseAccessPath(std::string_view utf8Expression) {
   Reader reader(utf8Expression);
   AccessPath path;
+  path.keys.reserve(4);
   std::optional<std::string> root = reader.Identifier();
   if (!root) return std::nullopt;
-  path.root = *root;
+  path.root = std::move(*root);
   while (!reader.AtEnd()) {
     if (reader.Take('.')) {
       std::optional<std::string> name = reader.Identifier();
       if (!name) return std::nullopt;
-      path.keys.push_back(*name);
+      path.keys.push_back(std::move(*name));
     } else if (reader.Take('[')) {
       if (std::optional<std::string> key = reader.Quoted()) {
-        path.keys.push_back(*key);
+        path.keys.push_back(std::move(*key));
       } else if (std::optional<std::string> number = reader.Number()) {
-        path.keys.push_back(*number);
+        path.keys.push_back(std::move(*number));
       } else {
         return std::nullopt;
       }
