@@ -73,7 +73,7 @@ int main(int argc, char* argv[]) {
     expectedGbk.emplace_back(lumiq::Utf8ToGbk(LessonName(i)), LessonAddress(i));
   }
   std::printf("answer: %d lessons, %zu bytes UTF-8\n", kLessons, utf8.size());
-  Timings ours{"ours: convert to GBK, parse, reads", {}};
+  Timings ours{"ours: ReadLessonAnswer (GBK out)", {}};
   Timings peer{"nlohmann/json parse + reads", {}};
   for (int round = 0; round < rounds; ++round) {
     // Alternate which side goes first, so neither always runs on a warm cache.
