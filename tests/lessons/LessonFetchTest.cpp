@@ -89,7 +89,9 @@ TEST_F(LessonFetchTest, MissingMembersGiveEmptyCells) {
 // read are converted: each row is an answer's bytes and the first lesson's
 // name in GBK (bytes from Python's gb18030 codec), or nothing listed.
 TEST(ReadLessonAnswer, ReadsTheAnswerAsItsGbkConversion) {
-  const std::string deep = std::string(600, '[') + std::string(600, ']');
+  // Nested in the answer's object: 512 levels in all are read, 513 are not, as a script engine refuses them.
+  const std::string deepest = std::string(511, '[') + std::string(511, ']');
+  const std::string tooDeep = std::string(512, '[') + std::string(512, ']');
   const struct {
     const char* name;
     std::string body;
@@ -107,7 +109,8 @@ TEST(ReadLessonAnswer, ReadsTheAnswerAsItsGbkConversion) {
       {"lone surrogate", R"({"data":{"items":[{"name":"a\uD800"}]}})", "a\x84\x31\xA4\x37"},
       {"ends at a NUL", std::string("{\"data\":{\"items\":[{\"name\":\"n\"}]}}\0garbage", 41), "n"},
       {"NUL inside", std::string("{\"data\":{\"items\":[{\"name\":\"n\0\"}]}}", 34), std::nullopt},
-      {"too deep", "{\"data\":{\"items\":[{\"name\":\"n\"}]},\"x\":" + deep + "}", std::nullopt},
+      {"deep", "{\"data\":{\"items\":[{\"name\":\"n\"}]},\"x\":" + deepest + "}", "n"},
+      {"too deep", "{\"data\":{\"items\":[{\"name\":\"n\"}]},\"x\":" + tooDeep + "}", std::nullopt},
   };
   for (const auto& c : cases) {
     std::vector<ListedLesson> lessons = ReadLessonAnswer(ToBytes(c.body));
