@@ -1,20 +1,20 @@
 // The window fetching a 10,000- and a 100,000-lesson answer from a local
 // HTTPS site, beside the bare request and parse of the same answer:
 //   window: in the process, from the click (FetchLessonList) to the list's
-//           "filled" signal, every row then checked against the answer;
+//           "filled" signal, the last row then checked against the answer;
 //   bare:   FetchLessons, the request, the parse and the reads, on the same
 //           thread, its list checked the same way.
-// And the longest stretch in which the window thread processed no events (a
-// zero timer that fires on every turn of its event loop), one figure per
-// round; beside it the window thread's own work in that round's busiest
+// And, in a run of its own each round, the longest stretch in which the
+// window thread processed no events (a zero timer that fires on every turn
+// of its event loop), one figure per round; beside it the window thread's own work in that round's busiest
 // stretch (its CPU time between two turns), which a loaded machine cannot
 // inflate. With LUMIQ_BENCH_TRACE=MS, each event that takes the window thread
 // more than MS ms of its own time, or 8 ms of wall time, is printed, and every
 // stretch over 10 ms: where a long stretch comes from.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -115,12 +115,22 @@ double Measure(lumiq::test::LessonSite& site, lumiq::MainWindow& window, int les
     window.FetchLessonList();
     warm.wait(60000);
   }
+  // Three runs a round, the order rotating: the window timed, the bare fetch
+  // timed, and the window watched for stretches. The zero timer keeps the
+  // window thread spinning, which would take a core from the fetch: the
+  // watched run is not timed.
   for (int round = 0; round < rounds; ++round) {
-    for (int side = 0; side < 2; ++side) {
-      bool windowNow = (side + round) % 2 == 0;
+    for (int side = 0; side < 3; ++side) {
+      const int kind = (side + round) % 3;
       QElapsedTimer clock;
       clock.start();
-      if (windowNow) {
+      if (kind == 0) {
+        QSignalSpy filled(&window, &lumiq::MainWindow::lessonListFilled);
+        window.FetchLessonList();
+        if (!filled.wait(60000)) Fail(round, "the list was not filled");
+        window_.seconds.push_back(clock.nsecsElapsed() / 1e9);
+        CheckRows(window, lessons, round);
+      } else if (kind == 1) {
         QSignalSpy filled(&window, &lumiq::MainWindow::lessonListFilled);
         longestGap = busiestGap = 0;
         cpuAtTick = ThreadCpuMs();
@@ -128,12 +138,12 @@ double Measure(lumiq::test::LessonSite& site, lumiq::MainWindow& window, int les
         ticker.start();
         window.FetchLessonList();
         if (!filled.wait(60000)) Fail(round, "the list was not filled");
-        const double seconds = clock.nsecsElapsed() / 1e9;
         // What the fill leaves behind for the next turns of the loop counts too.
-        QTest::qWait(50);
+        QEventLoop settle;
+        QTimer::singleShot(50, &settle, &QEventLoop::quit);
+        settle.exec();
         ticker.stop();
         CheckRows(window, lessons, round);
-        window_.seconds.push_back(seconds);
         stretches.seconds.push_back(longestGap);
         ownWork.seconds.push_back(busiestGap);
       } else {
