@@ -9,8 +9,11 @@
 namespace lumiq {
 namespace {
 
-// Each step adds rows for at most this long before the window processes its events.
-constexpr auto kStepBudget = std::chrono::milliseconds(6);
+// Each step adds rows for at most this long before the window processes its
+// events; with the repaint that follows (about 2 ms) a turn of the event loop
+// stays far under one frame (16 ms), leaving room for the moments another
+// thread takes the core.
+constexpr auto kStepBudget = std::chrono::milliseconds(4);
 
 }  // namespace
 

@@ -1,6 +1,10 @@
 // "全部下载" through the real window (offscreen): a course whose lessons are
 // served by the nginx the script started, saved into the folder it names.
-// Prints the seconds from the click to the last lesson's "已经完成".
+// The program's start-up (announcement, version gate, media panel) and the
+// list's fetch end before the clock starts. Prints the seconds from the call
+// of DownloadAll() to the command's end (the course title fetch, the course
+// folder, every lesson); fails unless every row reads "已经完成". The script
+// compares the files with the served ones.
 //   course_bench BASE_URL LESSONS PROGRAM_FOLDER
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,6 +15,7 @@
 
 #include "app/Program.h"
 #include "app/QtText.h"
+#include "app/StartupSequence.h"
 #include "net/TlsTrust.h"
 #include "tests/support/LessonSite.h"
 
@@ -31,14 +36,16 @@ int main(int argc, char* argv[]) {
   site.SetTitle("bench", "course");
 
   lumiq::Program program({site.SiteUrl(), site.SiteUrl() + "/notice.html", argv[3]});
-  program.Start();
   lumiq::MainWindow& window = program.Window();
-  while (window.CommandsHeld()) QTest::qWait(5);  // until the version gate has let start-up go on
+  QSignalSpy gate(&window.Startup(), &lumiq::StartupSequence::gatePassed);
+  program.Start();
   window.findChild<QLineEdit*>(QStringLiteral("编辑框1"))
       ->setText(lumiq::ToQString(site.SiteUrl() + "/l/s/bench"));
   QSignalSpy filled(&window, &lumiq::MainWindow::lessonListFilled);
   window.FetchLessonList();
   if (!filled.wait(30000) || window.LessonList()->RowCount() != lessons) return 1;
+  if (gate.isEmpty() && !gate.wait(30000)) return 1;
+  QTest::qWait(300);  // the media panel's player settles in
 
   QSignalSpy finished(&window.Commands(), &lumiq::CourseCommands::downloadAllFinished);
   QElapsedTimer clock;

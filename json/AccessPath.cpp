@@ -30,12 +30,13 @@ class Reader final {
     }
     return false;
   }
-  std::optional<std::string> Identifier() {
+  // Empty when there is none.
+  std::string_view Identifier() {
     SkipBlanks();
-    if (at_ >= text_.size() || !IsIdentifierStart(text_[at_])) return std::nullopt;
+    if (at_ >= text_.size() || !IsIdentifierStart(text_[at_])) return {};
     std::size_t begin = at_;
     while (at_ < text_.size() && IsIdentifierPart(text_[at_])) ++at_;
-    return std::string(text_.substr(begin, at_ - begin));
+    return text_.substr(begin, at_ - begin);
   }
   // A decimal number as a member name: an integer gives its canonical text.
   std::optional<std::string> Number() {
@@ -46,7 +47,8 @@ class Reader final {
     while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
     if (at_ == digitsBegin) return std::nullopt;
     std::string_view literal = text_.substr(begin, at_ - begin);
-    if (literal.front() == '-') return std::string(literal);
+    // Digits without a leading zero are their own canonical text.
+    if (literal.front() == '-' || literal.front() != '0' || literal.size() == 1) return std::string(literal);
     std::size_t value = 0;
     auto [end, error] = std::from_chars(literal.data(), literal.data() + literal.size(), value);
     if (error != std::errc()) return std::string(literal);
@@ -118,19 +120,20 @@ class Reader final {
 std::optional<AccessPath> ParseAccessPath(std::string_view utf8Expression) {
   Reader reader(utf8Expression);
   AccessPath path;
-  std::optional<std::string> root = reader.Identifier();
-  if (!root) return std::nullopt;
-  path.root = *root;
+  path.keys.reserve(4);
+  std::string_view root = reader.Identifier();
+  if (root.empty()) return std::nullopt;
+  path.root = root;
   while (!reader.AtEnd()) {
     if (reader.Take('.')) {
-      std::optional<std::string> name = reader.Identifier();
-      if (!name) return std::nullopt;
-      path.keys.push_back(*name);
+      std::string_view name = reader.Identifier();
+      if (name.empty()) return std::nullopt;
+      path.keys.emplace_back(name);
     } else if (reader.Take('[')) {
       if (std::optional<std::string> key = reader.Quoted()) {
-        path.keys.push_back(*key);
+        path.keys.push_back(std::move(*key));
       } else if (std::optional<std::string> number = reader.Number()) {
-        path.keys.push_back(*number);
+        path.keys.push_back(std::move(*number));
       } else {
         return std::nullopt;
       }

@@ -26,6 +26,12 @@ Text StringifyEvaluation(const Evaluation& evaluation) {
   return Utf8ToGbk(StringifyJsonValue(*evaluation.value));
 }
 
+// The value as GBK text; a string is converted where it is held, not copied first.
+Text TextOf(const JsonValue& value) {
+  if (value.is_string()) return Utf8ToGbk(value.get_ref<const std::string&>());
+  return Utf8ToGbk(JsonValueAsText(value));
+}
+
 // The leading integer of a text, as a script's integer conversion reads it.
 long LeadingInteger(std::string_view text) {
   std::string digits(Trim(text));
@@ -51,9 +57,16 @@ void JsonDocument::Init() {
   engine_->Declare(variableName_, JsonValue::object());
 }
 
-bool JsonDocument::Parse(std::string_view jsonText) {
+bool JsonDocument::Parse(std::string_view jsonText) { return ParseValidUtf8(GbkToUtf8(jsonText)); }
+
+bool JsonDocument::ParseUtf8(std::string_view utf8JsonText) {
+  if (IsCleanUtf8(utf8JsonText)) return ParseValidUtf8(utf8JsonText);  // nothing to copy
+  return ParseValidUtf8(CleanUtf8(utf8JsonText));
+}
+
+bool JsonDocument::ParseValidUtf8(std::string_view utf8JsonText) {
   Init();
-  std::optional<JsonValue> value = ParseJsonValue(GbkToUtf8(jsonText));
+  std::optional<JsonValue> value = ParseJsonValue(utf8JsonText);
   bool notNull = value.has_value() && !value->is_null();
   engine_->Declare(variableName_, value ? std::move(*value) : JsonValue());
   return notNull;
@@ -109,7 +122,7 @@ Text JsonDocument::GetMemberText(std::string_view path, bool asJson) const {
       sameJoin ? evaluation.IsValue() && evaluation.value->is_number() : MemberKind(path) == JsonKind::Number;
   if (isNumber) return JsNumberToString(sameJoin ? evaluation.value->get<double>() : GetMemberNumber(path));
   if (!evaluation.IsValue()) return {};
-  return Utf8ToGbk(JsonValueAsText(*evaluation.value));
+  return TextOf(*evaluation.value);
 }
 
 JsonDocument JsonDocument::GetMemberDocument(std::string_view path) const {
@@ -151,7 +164,7 @@ Text JsonDocument::GetElementText(long index, std::string_view path, bool asJson
   Evaluation evaluation = engine_->Evaluate(JoinIndex(JoinOptionalDot(variableName_, path), index));
   if (asJson) return StringifyEvaluation(evaluation);
   if (!evaluation.IsValue()) return {};
-  return Utf8ToGbk(JsonValueAsText(*evaluation.value));
+  return TextOf(*evaluation.value);
 }
 
 void JsonDocument::SetElement(long index, std::string_view value, bool raw) {

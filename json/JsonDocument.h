@@ -31,6 +31,9 @@ class JsonDocument final {
   // Replaces the value with the parsed text, in a fresh engine. A text that
   // is not JSON leaves the document null. True when it is not null afterwards.
   bool Parse(std::string_view jsonText);
+  // The same for a UTF-8 text, read as Parse reads its GBK conversion,
+  // without converting the whole text there and back.
+  bool ParseUtf8(std::string_view utf8JsonText);
   Text ToJson() const;
 
   void SetMemberText(std::string_view path, std::string_view value, bool asJson = false);
@@ -59,6 +62,8 @@ class JsonDocument final {
   const Text& VariableName() const { return variableName_; }
 
  private:
+  bool ParseValidUtf8(std::string_view utf8JsonText);
+
   Text variableName_;
   std::shared_ptr<ScriptEngine> engine_;
 };

@@ -14,25 +14,44 @@ namespace {
 // recursive writer below far from the end of the stack.
 constexpr int kMaxDepth = 512;
 
-bool NestsTooDeep(std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
+// The document's builder, refusing nesting beyond kMaxDepth and never throwing.
+class DepthLimitedBuilder final {
+ public:
+  explicit DepthLimitedBuilder(JsonValue& root) : builder_(root, false) {}
+
+  bool null() { return builder_.null(); }
+  bool boolean(bool value) { return builder_.boolean(value); }
+  bool number_integer(JsonValue::number_integer_t value) { return builder_.number_integer(value); }
+  bool number_unsigned(JsonValue::number_unsigned_t value) { return builder_.number_unsigned(value); }
+  bool number_float(JsonValue::number_float_t value, const std::string& text) {
+    return builder_.number_float(value, text);
   }
-  return false;
+  bool string(std::string& value) { return builder_.string(value); }
+  bool binary(JsonValue::binary_t& value) { return builder_.binary(value); }
+  bool start_object(std::size_t size) { return ++depth_ <= kMaxDepth && builder_.start_object(size); }
+  bool key(std::string& value) { return builder_.key(value); }
+  bool end_object() {
+    --depth_;
+    return builder_.end_object();
+  }
+  bool start_array(std::size_t size) { return ++depth_ <= kMaxDepth && builder_.start_array(size); }
+  bool end_array() {
+    --depth_;
+    return builder_.end_array();
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  nlohmann::detail::json_sax_dom_parser<JsonValue> builder_;
+  int depth_ = 0;
+};
+
+// Strict JSON only; nullopt for anything else.
+std::optional<JsonValue> ParseStrict(std::string_view text) {
+  JsonValue value;
+  DepthLimitedBuilder builder(value);
+  if (!JsonValue::sax_parse(text.begin(), text.end(), &builder)) return std::nullopt;
+  return value;
 }
 
 void WriteString(const std::string& text, std::string& out) {
@@ -137,12 +156,13 @@ JsonValue JsonNumber(double value) {
 }
 
 std::optional<JsonValue> ParseJsonValue(std::string_view utf8) {
-  if (NestsTooDeep(utf8)) return std::nullopt;
+  // Most answers are strict JSON: they are read in one pass. Only a text the
+  // strict parser refuses is searched for the values a script reads anyway.
+  if (std::optional<JsonValue> value = ParseStrict(utf8)) return value;
   std::optional<std::string> rewritten = RewriteLenientValues(utf8);
-  std::string_view text = rewritten ? std::string_view(*rewritten) : utf8;
-  JsonValue value = JsonValue::parse(text.begin(), text.end(), nullptr, false);
-  if (value.is_discarded()) return std::nullopt;
-  if (rewritten) RestoreInfinities(value);
+  if (!rewritten) return std::nullopt;
+  std::optional<JsonValue> value = ParseStrict(*rewritten);
+  if (value) RestoreInfinities(*value);
   return value;
 }
 

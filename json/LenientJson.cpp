@@ -78,7 +78,11 @@ class Rewriter final {
   // A number token at `at`: one beyond range becomes a marked string.
   std::size_t Number(std::size_t at) {
     std::size_t end = at;
-    while (end < text_.size() && IsNumberChar(text_[end])) ++end;
+    bool exponent = false;
+    for (; end < text_.size() && IsNumberChar(text_[end]); ++end)
+      exponent |= text_[end] == 'e' || text_[end] == 'E';
+    // Without an exponent only a number of more than 300 digits can pass the range of a double.
+    if (!exponent && end - at <= 300) return end;
     std::string token(text_.substr(at, end - at));
     double value = std::strtod(token.c_str(), nullptr);
     if (std::isinf(value)) {

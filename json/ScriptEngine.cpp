@@ -25,12 +25,21 @@ Evaluation Member(JsonValue& container, const std::string& key) {
   return {Evaluation::State::Undefined};
 }
 
+// The expression read as UTF-8; an expression of ASCII only (every path the
+// program itself writes) is read where it is, without a conversion.
+std::optional<AccessPath> ParseGbkExpression(std::string_view gbkExpression) {
+  for (char c : gbkExpression) {
+    if (c <= 0) return ParseAccessPath(GbkToUtf8(gbkExpression));  // a NUL, or a byte of 0x80 or above
+  }
+  return ParseAccessPath(gbkExpression);
+}
+
 }  // namespace
 
 void ScriptEngine::Declare(const std::string& name, JsonValue value) { variables_[name] = std::move(value); }
 
 Evaluation ScriptEngine::Evaluate(std::string_view gbkExpression) {
-  std::optional<AccessPath> path = ParseAccessPath(GbkToUtf8(gbkExpression));
+  std::optional<AccessPath> path = ParseGbkExpression(gbkExpression);
   if (!path) return {};
   auto variable = variables_.find(path->root);
   if (variable == variables_.end()) return {};
@@ -43,7 +52,7 @@ Evaluation ScriptEngine::Evaluate(std::string_view gbkExpression) {
 }
 
 bool ScriptEngine::Assign(std::string_view gbkExpression, std::optional<JsonValue> value) {
-  std::optional<AccessPath> path = ParseAccessPath(GbkToUtf8(gbkExpression));
+  std::optional<AccessPath> path = ParseGbkExpression(gbkExpression);
   if (!path) return false;
   auto variable = variables_.find(path->root);
   if (path->keys.empty()) {

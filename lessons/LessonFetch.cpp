@@ -24,11 +24,20 @@ std::vector<ListedLesson> FetchLessons(std::string_view siteUrl, std::string_vie
                                        Cancellation* cancel) {
   WebRequestParams request{LessonApiAddress(siteUrl, seriesId)};
   request.cancel = cancel;
-  ByteSet body = WebRequest(request);
+  return ReadLessonAnswer(WebRequest(request));
+}
+
+std::vector<ListedLesson> ReadLessonAnswer(const ByteSet& body) {
+  // Read as the answer's GBK conversion would be (a leading byte-order mark
+  // dropped, the text ending at a NUL), without converting all of it there
+  // and back: only the texts read are converted.
+  std::string_view utf8(reinterpret_cast<const char*>(body.data()), body.size());
+  if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);
   JsonDocument document;
-  document.Parse(ToText(CharsetConvert(body)));
+  document.ParseUtf8(utf8);
   std::vector<ListedLesson> lessons;
   long count = document.CountMembers("data.items");
+  lessons.reserve(static_cast<std::size_t>(count));
   for (long i = 1; i <= count; ++i) {
     Text item = "data.items[" + std::to_string(i - 1) + "]";
     lessons.push_back(

@@ -26,6 +26,10 @@ Text LessonApiAddress(std::string_view siteUrl, std::string_view seriesId);
 std::vector<ListedLesson> FetchLessons(std::string_view siteUrl, std::string_view seriesId,
                                        Cancellation* cancel = nullptr);
 
+// The lessons of the API's answer (UTF-8 bytes): converted to GBK, parsed,
+// and each item's name and address read; empty when it is not such an answer.
+std::vector<ListedLesson> ReadLessonAnswer(const ByteSet& body);
+
 // The media address of a lesson for a quality: the audio address, or the
 // video rendition written in its place.
 Text AddressForQuality(const Text& voiceAddress, Quality quality);

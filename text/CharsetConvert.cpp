@@ -1,7 +1,12 @@
 #include "text/CharsetConvert.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "text/CharsetCodec.h"
+#include "text/GbkCodec.h"
 #include "text/TextSearch.h"
+#include "text/Utf8.h"
 
 namespace lumiq {
 namespace {
@@ -12,6 +17,25 @@ std::string Convert(std::string_view bytes, std::string_view from, std::string_v
 
 // Texts end at their first NUL.
 std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+// Both sets are ASCII-compatible: ASCII runs are copied whole, other
+// characters decoded and written one by one. Called for every value a
+// document reads, so no character set is looked up by name here.
+template <typename DecodeChar, typename AppendChar>
+std::string Transcode(std::string_view bytes, DecodeChar decodeChar, AppendChar appendChar) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t asciiEnd = i;
+    while (asciiEnd < bytes.size() && static_cast<unsigned char>(bytes[asciiEnd]) < 0x80) ++asciiEnd;
+    out.append(bytes.substr(i, asciiEnd - i));
+    if (asciiEnd == bytes.size()) break;
+    char32_t c;
+    i = asciiEnd + decodeChar(bytes, asciiEnd, c);
+    appendChar(c, out);
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -36,8 +60,38 @@ ByteSet CharsetConvert(const ByteSet& data, Text* fromCharset, Text* toCharset,
   return ByteSet(converted.begin() + static_cast<std::ptrdiff_t>(skip), converted.end());
 }
 
-Text Utf8ToGbk(std::string_view utf8) { return Convert(UpToNul(utf8), "UTF-8", "GBK"); }
+Text Utf8ToGbk(std::string_view utf8) { return Transcode(UpToNul(utf8), DecodeUtf8Char, AppendGbk); }
 
-std::string GbkToUtf8(std::string_view gbk) { return Convert(UpToNul(gbk), "GBK", "UTF-8"); }
+std::string GbkToUtf8(std::string_view gbk) { return Transcode(UpToNul(gbk), DecodeGbkChar, AppendUtf8); }
+
+std::string CleanUtf8(std::string_view utf8) { return Transcode(UpToNul(utf8), DecodeUtf8Char, AppendUtf8); }
+
+bool IsCleanUtf8(std::string_view utf8) {
+  constexpr std::uint64_t kLows = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    // Eight ASCII bytes without a NUL at a time: the bulk of an answer.
+    if (i + 8 <= utf8.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, utf8.data() + i, sizeof word);
+      if (((word | ((word - kLows) & ~word)) & kHighs) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte == 0) return false;
+    if (byte < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t c;
+    const std::size_t length = DecodeUtf8Char(utf8, i, c);
+    if (c == 0xFFFD && utf8.substr(i, length) != "\xEF\xBF\xBD") return false;
+    i += length;
+  }
+  return true;
+}
 
 }  // namespace lumiq

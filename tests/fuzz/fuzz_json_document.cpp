@@ -1,5 +1,6 @@
 #include "json/JsonDocument.h"
 #include "tests/fuzz/FuzzInput.h"
+#include "text/CharsetConvert.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto pieces = FuzzPieces(data, size, 2);
@@ -27,6 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(again.Parse(json) || json == "null");
     FUZZ_CHECK(again.ToJson() == json);
   }
+
+  // A UTF-8 text reads as its GBK conversion does.
+  lumiq::JsonDocument fromUtf8;
+  lumiq::JsonDocument fromGbk;
+  FUZZ_CHECK(fromUtf8.ParseUtf8(text) == fromGbk.Parse(lumiq::Utf8ToGbk(text)));
+  FUZZ_CHECK(fromUtf8.ToJson() == fromGbk.ToJson());
+  FUZZ_CHECK(fromUtf8.GetMemberText(path) == fromGbk.GetMemberText(path));
 
   document.SetMemberText(path, text);
   document.AppendToArray(text, path, true);

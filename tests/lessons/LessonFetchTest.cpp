@@ -1,6 +1,8 @@
 // The lesson list's fetch without widgets, against a local HTTPS site.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "lessons/LessonFetch.h"
 #include "lessons/ReplaceTexts.h"
 #include "net/TlsTrust.h"
@@ -81,6 +83,44 @@ TEST_F(LessonFetchTest, MissingMembersGiveEmptyCells) {
   EXPECT_EQ(lessons[0].voiceAddress, "");
   EXPECT_EQ(lessons[1].voiceAddress, "u");
   EXPECT_EQ(lessons[2].name, "");
+}
+
+// The answer is read as its GBK conversion would be, though only the texts
+// read are converted: each row is an answer's bytes and the first lesson's
+// name in GBK (bytes from Python's gb18030 codec), or nothing listed.
+TEST(ReadLessonAnswer, ReadsTheAnswerAsItsGbkConversion) {
+  // Nested in the answer's object: 512 levels in all are read, 513 are not, as a script engine refuses them.
+  const std::string deepest = std::string(511, '[') + std::string(511, ']');
+  const std::string tooDeep = std::string(512, '[') + std::string(512, ']');
+  const struct {
+    const char* name;
+    std::string body;
+    std::optional<std::string> firstName;
+  } cases[] = {
+      {"plain",
+       R"({"data":{"items":[{"name":"\u4e2d)"
+       "\xE4\xB8\xAD"
+       R"("}]}})",
+       "\xD6\xD0\xD6\xD0"},
+      {"byte-order mark", "\xEF\xBB\xBF{\"data\":{\"items\":[{\"name\":\"a\"}]}}", "a"},
+      {"malformed bytes", "{\"data\":{\"items\":[{\"name\":\"a\xFF\xE4\xB8\"}]}}",
+       "a\x84\x31\xA4\x37\x84\x31\xA4\x37"},
+      {"emoji", "{\"data\":{\"items\":[{\"name\":\"\xF0\x9F\x98\x80\"}]}}", "\x94\x39\xFC\x36"},
+      {"lone surrogate", R"({"data":{"items":[{"name":"a\uD800"}]}})", "a\x84\x31\xA4\x37"},
+      {"ends at a NUL", std::string("{\"data\":{\"items\":[{\"name\":\"n\"}]}}\0garbage", 41), "n"},
+      {"NUL inside", std::string("{\"data\":{\"items\":[{\"name\":\"n\0\"}]}}", 34), std::nullopt},
+      {"deep", "{\"data\":{\"items\":[{\"name\":\"n\"}]},\"x\":" + deepest + "}", "n"},
+      {"too deep", "{\"data\":{\"items\":[{\"name\":\"n\"}]},\"x\":" + tooDeep + "}", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::vector<ListedLesson> lessons = ReadLessonAnswer(ToBytes(c.body));
+    if (!c.firstName) {
+      EXPECT_TRUE(lessons.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(lessons.size(), 1u) << c.name;
+    EXPECT_EQ(lessons[0].name, *c.firstName) << c.name;
+  }
 }
 
 }  // namespace
