@@ -92,10 +92,7 @@ class ProgramExitTest : public QObject {
     QFETCH(QStringList, workers);
     Watchdog watchdog(std::chrono::seconds(60));
     test::RawHttpServer stalled([&](const test::RecordedRequest&, test::RawConnection& connection) {
-      if (!connection.Write("HTTP/1.1 200 OK
-Content-Length: 1000000
-
-")) return;
+      if (!connection.Write("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n")) return;
       while (!watchdog.Fired() && connection.Write(" "))
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     });
