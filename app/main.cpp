@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/InstallLayout.h"
 #include "app/LumiqAddresses.h"
 #include "app/Program.h"
 #include "app/ProgramDirectory.h"
@@ -18,12 +19,13 @@ int main(int argc, char* argv[]) {
   // The program takes no command-line arguments: Qt is not handed any either.
   int qtArgc = argc > 0 ? 1 : 0;
   QApplication application(qtArgc, argv);
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(lumiq::kDesktopFileId));
   std::setlocale(LC_NUMERIC, "C");  // the media player refuses any other numeric locale
   lumiq::TrustExtraCertificates(lumiq::kCompiledInCaPem);
 
   const auto programFolder = std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
   lumiq::ProgramSettings settings{lumiq::kSiteUrl, lumiq::kAnnouncementUrl,
-                                  lumiq::WritableProgramDirectory(programFolder)};
+                                  lumiq::WritableProgramDirectory(programFolder, lumiq::kSaveFolder)};
   settings.exampleSeries = lumiq::kExampleSeries;
   // The player trusts the system's certificates and the compiled-in CA, given as one private file.
   const auto runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).toStdString();
