@@ -30,8 +30,8 @@
 #include <thread>
 
 #include "app/Program.h"
-#include "app/StartupSequence.h"
 #include "app/QtText.h"
+#include "app/StartupSequence.h"
 #include "bench/BenchStats.h"
 #include "net/TlsTrust.h"
 #include "tests/support/LessonSite.h"

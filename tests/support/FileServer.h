@@ -33,9 +33,9 @@ struct FileServerOptions {
   std::size_t afterBytes = 0;    // for ShortBody, ResetAfter and HoldMidBody
   int misbehaveTimes = 1 << 30;  // requests that misbehave before the server behaves
   int trickleBytesPerSecond = 0;
-  int holdMs = 0;              // every answer waits this long before its first byte
-  std::string etag;            // sent as ETag when not empty; a different If-Range gets the whole file
-  std::string lastModified;    // sent as Last-Modified when not empty
+  int holdMs = 0;            // every answer waits this long before its first byte
+  std::string etag;          // sent as ETag when not empty; a different If-Range gets the whole file
+  std::string lastModified;  // sent as Last-Modified when not empty
   int slowHeaderLines = 8;
   int slowHeaderGapMs = 300;
   bool ignoreIfRange = false;  // as some caches do: a range of whatever version is there now
