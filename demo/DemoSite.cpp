@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "coursesite/CourseSite.h"
 #include "demo/LessonMedia.h"
+#include "standin/CourseSite.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ std::string Announcement(const std::string& site, const std::string& version) {
 }
 
 httplib::SSLServer* runningServer = nullptr;
-lumiq::site::CourseSite* runningCourse = nullptr;
+lumiq::standin::CourseSite* runningCourse = nullptr;
 
 void Stop(int) {
   runningCourse->EndSlowAnswers();  // the server waits for its answers to end
@@ -98,7 +98,7 @@ int main(int argc, char* argv[]) {
     std::fflush(stdout);
   });
 
-  lumiq::site::CourseSite course(server, site);
+  lumiq::standin::CourseSite course(server, site);
   const std::vector<std::string> names = {
       "第1课 认识剪辑软件", "第2课 导入与整理素材", "第3课 剪切/拼接的基本功", "第4课 转场与节奏",
       "第5课 字幕和配乐 🎵", "第6课 调色入门",       "第7课 导出设置",          "第8课 作品点评",
@@ -106,7 +106,7 @@ int main(int argc, char* argv[]) {
   // Every lesson plays the same three small files, one for each rendition, read
   // once; each lesson's copy carries its own mark, so no two lessons are alike.
   std::map<std::string, std::string> renditions;
-  for (const char* rendition : lumiq::site::CourseSite::kRenditions)
+  for (const char* rendition : lumiq::standin::CourseSite::kRenditions)
     renditions[rendition] = ReadFile(options.media + "/" + rendition);
   course.AddCourse("demo-course", "演示课程：八节课学会剪辑", names,
                    [&](int lesson, const std::string& rendition) {
@@ -114,7 +114,7 @@ int main(int argc, char* argv[]) {
                    });
   if (options.bytesPerSecond > 0) {
     for (std::size_t lesson = 1; lesson <= names.size(); ++lesson) {
-      for (const char* rendition : lumiq::site::CourseSite::kRenditions)
+      for (const char* rendition : lumiq::standin::CourseSite::kRenditions)
         course.ThrottleMedia("/media/demo-course/" + std::to_string(lesson) + "/" + rendition,
                              options.bytesPerSecond);
     }

@@ -6,7 +6,7 @@
 #include "json/JsNumber.h"
 #include "json/JsonPathJoin.h"
 #include "json/JsonValue.h"
-#include "json/ScriptEngine.h"
+#include "json/MemberPathEvaluator.h"
 #include "text/CharsetConvert.h"
 #include "text/TextPieces.h"
 #include "text/TextSpaces.h"
@@ -48,13 +48,13 @@ JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
 JsonDocument JsonDocument::Copy() const {
   JsonDocument copy;
   copy.variableName_ = variableName_;
-  copy.engine_ = engine_;
+  copy.evaluator_ = evaluator_;
   return copy;
 }
 
 void JsonDocument::Init() {
-  engine_ = std::make_shared<ScriptEngine>();
-  engine_->Declare(variableName_, JsonValue::object());
+  evaluator_ = std::make_shared<MemberPathEvaluator>();
+  evaluator_->Declare(variableName_, JsonValue::object());
 }
 
 bool JsonDocument::Parse(std::string_view jsonText) { return ParseValidUtf8(GbkToUtf8(jsonText)); }
@@ -68,52 +68,52 @@ bool JsonDocument::ParseValidUtf8(std::string_view utf8JsonText) {
   Init();
   std::optional<JsonValue> value = ParseJsonValue(utf8JsonText);
   bool notNull = value.has_value() && !value->is_null();
-  engine_->Declare(variableName_, value ? std::move(*value) : JsonValue());
+  evaluator_->Declare(variableName_, value ? std::move(*value) : JsonValue());
   return notNull;
 }
 
 Text JsonDocument::ToJson() const {
-  if (!engine_) return {};
-  return StringifyEvaluation(engine_->Evaluate(variableName_));
+  if (!evaluator_) return {};
+  return StringifyEvaluation(evaluator_->Evaluate(variableName_));
 }
 
 void JsonDocument::SetMemberText(std::string_view path, std::string_view value, bool asJson) {
   if (!asJson) {
-    if (engine_) engine_->Assign(JoinDot(variableName_, path), ScriptValue(value, false));
+    if (evaluator_) evaluator_->Assign(JoinDot(variableName_, path), ScriptValue(value, false));
     return;
   }
   SetMemberJson(path, value.empty() ? "{}" : value);
 }
 
 void JsonDocument::SetMemberJson(std::string_view path, std::string_view json) {
-  if (!engine_) return;
+  if (!evaluator_) return;
   if (json.empty()) {  // eval() of nothing is undefined
-    engine_->Assign(JoinDot(variableName_, path), std::nullopt);
+    evaluator_->Assign(JoinDot(variableName_, path), std::nullopt);
     return;
   }
   if (std::optional<JsonValue> value = ScriptValue(json, true)) {
-    engine_->Assign(JoinDot(variableName_, path), std::move(*value));
+    evaluator_->Assign(JoinDot(variableName_, path), std::move(*value));
   }
 }
 
 void JsonDocument::SetMemberNumber(std::string_view path, double value) {
-  if (engine_) engine_->Assign(JoinDot(variableName_, path), JsonNumber(value));
+  if (evaluator_) evaluator_->Assign(JoinDot(variableName_, path), JsonNumber(value));
 }
 
 double JsonDocument::GetMemberNumber(std::string_view path) const {
-  if (!engine_) return 0;
-  Evaluation evaluation = engine_->Evaluate(JoinDot(variableName_, path));
+  if (!evaluator_) return 0;
+  Evaluation evaluation = evaluator_->Evaluate(JoinDot(variableName_, path));
   return evaluation.IsValue() ? JsonValueAsNumber(*evaluation.value) : 0;
 }
 
 Text JsonDocument::GetMemberJson(std::string_view path) const {
-  if (!engine_) return {};
-  return StringifyEvaluation(engine_->Evaluate(JoinDot(variableName_, path)));
+  if (!evaluator_) return {};
+  return StringifyEvaluation(evaluator_->Evaluate(JoinDot(variableName_, path)));
 }
 
 Text JsonDocument::GetMemberText(std::string_view path, bool asJson) const {
-  if (!engine_) return {};
-  Evaluation evaluation = engine_->Evaluate(JoinDotOrBracket(variableName_, path));
+  if (!evaluator_) return {};
+  Evaluation evaluation = evaluator_->Evaluate(JoinDotOrBracket(variableName_, path));
   if (asJson) return StringifyEvaluation(evaluation);
   // A number is read through MemberKind and GetMemberNumber, whose joins can
   // differ from this one; for a plain member path all three name the same value.
@@ -132,21 +132,21 @@ JsonDocument JsonDocument::GetMemberDocument(std::string_view path) const {
 }
 
 long JsonDocument::CountMembers(std::string_view path) const {
-  if (!engine_) return 0;
-  Evaluation evaluation = engine_->Evaluate(JoinOptionalDotOrBracket(variableName_, path));
+  if (!evaluator_) return 0;
+  Evaluation evaluation = evaluator_->Evaluate(JoinOptionalDotOrBracket(variableName_, path));
   if (!evaluation.IsValue()) return 0;
   const JsonValue& value = *evaluation.value;
   return value.is_object() || value.is_array() ? static_cast<long>(value.size()) : 0;
 }
 
 void JsonDocument::AppendToArray(std::string_view value, std::string_view path, bool raw) {
-  if (!engine_) return;
+  if (!evaluator_) return;
   Text target = JoinOptionalDot(variableName_, path);
-  Evaluation evaluation = engine_->Evaluate(target);
+  Evaluation evaluation = evaluator_->Evaluate(target);
   if (evaluation.state == Evaluation::State::Error) return;
   if (!evaluation.IsValue() || !evaluation.value->is_array()) {
-    if (!engine_->Assign(target, JsonValue::array())) return;
-    evaluation = engine_->Evaluate(target);
+    if (!evaluator_->Assign(target, JsonValue::array())) return;
+    evaluation = evaluator_->Evaluate(target);
     if (!evaluation.IsValue()) return;  // assigned to a member of a text or number
   }
   if (std::optional<JsonValue> element = ScriptValue(value, raw))
@@ -160,23 +160,23 @@ JsonDocument JsonDocument::GetElementDocument(long index, std::string_view path)
 }
 
 Text JsonDocument::GetElementText(long index, std::string_view path, bool asJson) const {
-  if (!engine_) return {};
-  Evaluation evaluation = engine_->Evaluate(JoinIndex(JoinOptionalDot(variableName_, path), index));
+  if (!evaluator_) return {};
+  Evaluation evaluation = evaluator_->Evaluate(JoinIndex(JoinOptionalDot(variableName_, path), index));
   if (asJson) return StringifyEvaluation(evaluation);
   if (!evaluation.IsValue()) return {};
   return TextOf(*evaluation.value);
 }
 
 void JsonDocument::SetElement(long index, std::string_view value, bool raw) {
-  if (!engine_) return;
+  if (!evaluator_) return;
   if (std::optional<JsonValue> element = ScriptValue(value, raw)) {
-    engine_->Assign(JoinIndex(variableName_, index), std::move(*element));
+    evaluator_->Assign(JoinIndex(variableName_, index), std::move(*element));
   }
 }
 
 void JsonDocument::RemoveElement(long index) {
-  if (!engine_) return;
-  Evaluation evaluation = engine_->Evaluate(variableName_);
+  if (!evaluator_) return;
+  Evaluation evaluation = evaluator_->Evaluate(variableName_);
   if (!evaluation.IsValue() || !evaluation.value->is_array()) return;
   JsonValue::array_t& array = evaluation.value->get_ref<JsonValue::array_t&>();
   // splice counts a negative start from the end.
@@ -195,28 +195,28 @@ void JsonDocument::RemoveElementAt(std::string_view path) {
 }
 
 void JsonDocument::ResetAs(JsonKind kind) {
-  if (!engine_) return;
+  if (!evaluator_) return;
   if (kind == JsonKind::Missing || kind == JsonKind::Object)
-    engine_->Declare(variableName_, JsonValue::object());
-  if (kind == JsonKind::Array) engine_->Declare(variableName_, JsonValue::array());
+    evaluator_->Declare(variableName_, JsonValue::object());
+  if (kind == JsonKind::Array) evaluator_->Declare(variableName_, JsonValue::array());
 }
 
 void JsonDocument::SetRoot(std::string_view value, bool raw) {
-  if (!engine_) return;
+  if (!evaluator_) return;
   if (std::optional<JsonValue> root = ScriptValue(value, raw))
-    engine_->Assign(variableName_, std::move(*root));
+    evaluator_->Assign(variableName_, std::move(*root));
 }
 
 bool JsonDocument::HasMember(std::string_view path) const {
-  if (!engine_) return false;
-  Evaluation evaluation = engine_->Evaluate(JoinDot(variableName_, path));
+  if (!evaluator_) return false;
+  Evaluation evaluation = evaluator_->Evaluate(JoinDot(variableName_, path));
   return evaluation.IsValue() && !evaluation.value->is_null();
 }
 
 long JsonDocument::MemberNames(std::vector<Text>* names, std::string_view path) const {
   std::vector<Text> found;
-  if (engine_) {
-    Evaluation evaluation = engine_->Evaluate(JoinOptionalDotOrBracket(variableName_, path));
+  if (evaluator_) {
+    Evaluation evaluation = evaluator_->Evaluate(JoinOptionalDotOrBracket(variableName_, path));
     if (evaluation.IsValue() && evaluation.value->is_object()) {
       for (const auto& [key, member] : evaluation.value->items()) found.push_back(Utf8ToGbk(key));
     } else if (evaluation.IsValue() && evaluation.value->is_array()) {
@@ -229,8 +229,8 @@ long JsonDocument::MemberNames(std::vector<Text>* names, std::string_view path) 
 }
 
 JsonKind JsonDocument::MemberKind(std::string_view path) const {
-  if (!engine_) return JsonKind::Other;
-  Evaluation evaluation = engine_->Evaluate(JoinOptionalDot(variableName_, path));
+  if (!evaluator_) return JsonKind::Other;
+  Evaluation evaluation = evaluator_->Evaluate(JoinOptionalDot(variableName_, path));
   if (evaluation.state == Evaluation::State::Error) return JsonKind::Other;  // typeof of a script error
   if (!evaluation.IsValue() || evaluation.value->is_null()) return JsonKind::Missing;
   const JsonValue& value = *evaluation.value;
@@ -243,7 +243,7 @@ JsonKind JsonDocument::MemberKind(std::string_view path) const {
 }
 
 void JsonDocument::ClearDocument() {
-  if (engine_) engine_->Assign(variableName_, JsonValue::object());
+  if (evaluator_) evaluator_->Assign(variableName_, JsonValue::object());
 }
 
 }  // namespace lumiq

@@ -12,7 +12,7 @@
 
 namespace lumiq {
 
-class ScriptEngine;
+class MemberPathEvaluator;
 
 class JsonDocument final {
  public:
@@ -24,11 +24,11 @@ class JsonDocument final {
   JsonDocument(const JsonDocument&) = delete;
   JsonDocument& operator=(const JsonDocument&) = delete;
 
-  // A document sharing this one's engine, so both see the same value until
+  // A document sharing this one's evaluator, so both see the same value until
   // either parses anew.
   JsonDocument Copy() const;
   void Init();
-  // Replaces the value with the parsed text, in a fresh engine. A text that
+  // Replaces the value with the parsed text, in a fresh evaluator. A text that
   // is not JSON leaves the document null. True when it is not null afterwards.
   bool Parse(std::string_view jsonText);
   // The same for a UTF-8 text, read as Parse reads its GBK conversion,
@@ -65,7 +65,7 @@ class JsonDocument final {
   bool ParseValidUtf8(std::string_view utf8JsonText);
 
   Text variableName_;
-  std::shared_ptr<ScriptEngine> engine_;
+  std::shared_ptr<MemberPathEvaluator> evaluator_;
 };
 
 }  // namespace lumiq

@@ -274,7 +274,7 @@ class CourseCommandsTest : public QObject {
     site_->AddCourse("wait", "等课", {"a", "b"}, 1 << 20);
     site_->SetAnswer(
         "wait",
-        site::CourseSite::LessonsAnswer(
+        standin::CourseSite::LessonsAnswer(
             {"a", "b"}, {"https://127.0.0.1:" + std::to_string(gate.Port()) + "/media/wait/1/v.f1020.mp3",
                          "https://127.0.0.1:" + std::to_string(gate.Port()) + "/media/wait/2/v.f1020.mp3"}));
     QVERIFY(Fetch("wait"));

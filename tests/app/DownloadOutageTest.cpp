@@ -78,7 +78,7 @@ class DownloadOutageTest : public QObject {
     for (std::size_t n = 1; n <= names.size(); ++n)
       addresses.push_back("https://127.0.0.1:" + std::to_string(mediaPort) + "/media/" + series + "/" +
                           std::to_string(n) + "/v.f1020.mp3");
-    site_->SetAnswer(series, site::CourseSite::LessonsAnswer(names, addresses));
+    site_->SetAnswer(series, standin::CourseSite::LessonsAnswer(names, addresses));
   }
 
   void Fetch(const std::string& series) {

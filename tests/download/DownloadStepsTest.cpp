@@ -1,7 +1,8 @@
-// The decisions of the download commands when tasks end for different
-// reasons: waiting for the network with a back-off, the run's bound without
-// progress, refused and local endings, deleted rows. Each case is a script of
-// the window's calls on a clock the test moves by hand.
+// The decisions of the download commands: the percentages, a walk over the
+// rows by the manager's answers, and, when tasks end for different reasons,
+// waiting for the network with a back-off, the run's bound without progress,
+// refused and local endings, deleted rows. Each case is a script of the
+// window's calls on a clock the test moves by hand.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -190,7 +191,66 @@ TEST_P(DownloadStepsCases, FollowTheScript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, DownloadStepsCases, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::to_string(info.index); });
+                         [](const testing::TestParamInfo<Case>& caseInfo) {
+                           return std::to_string(caseInfo.index);
+                         });
+
+TEST(DownloadSteps, PercentagesAreWholeAndBounded) {
+  struct {
+    std::int64_t total, done;
+    int percent;
+  } cases[] = {{0, 0, 0},
+               {-1, 500, 0},
+               {1000, 0, 0},
+               {1000, 429, 42},
+               {1000, 1000, 100},
+               {1000, 3000, 100},
+               {5LL << 31, 5LL << 30, 50},
+               {3, 1, 33}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ProgressPercent(c.total, c.done), c.percent) << c.total << " " << c.done;
+  EXPECT_EQ(GbkToUtf8(PercentText(42)), "已完成42%");
+}
+
+// "Download all" over three rows, one deleted, one refused, one failing.
+TEST(DownloadSteps, WalkTheRowsByTheManagersAnswers) {
+  DownloadSteps steps({{11, "u1", "p1"}, {12, "u2", "p2"}, {13, "u3", "p3"}, {14, "u4", "p4"}});
+  std::set<std::uint64_t> listed = {11, 13, 14};  // row 12 was deleted meanwhile
+  auto isListed = [&](std::uint64_t id) { return listed.count(id) > 0; };
+  auto texts = [](const std::vector<RowText>& rows) {
+    std::vector<std::string> out;
+    for (const RowText& row : rows) out.push_back(std::to_string(row.rowId) + " " + GbkToUtf8(row.status));
+    return out;
+  };
+
+  // Another command's task still runs: wait.
+  EXPECT_EQ(steps.Next(DownloadState::Receiving, isListed).kind, DownloadSteps::Decision::Kind::Wait);
+  auto first = steps.Next(DownloadState::Completed, isListed);
+  ASSERT_EQ(first.kind, DownloadSteps::Decision::Kind::Start);
+  EXPECT_EQ(first.lesson->address, "u1");
+  EXPECT_EQ(GbkToUtf8(steps.Started(true).status), "正在下载");
+  EXPECT_EQ(steps.Next(DownloadState::Started, isListed).kind, DownloadSteps::Decision::Kind::Wait);
+  EXPECT_EQ(texts(steps.Polled({DownloadState::Started, "", 9000, 0, 0})),
+            std::vector<std::string>{"11 已完成0%"});
+  EXPECT_EQ(texts(steps.Polled({DownloadState::Receiving, "", 200, 50, 0})),
+            std::vector<std::string>{"11 已完成25%"});
+  EXPECT_EQ(texts(steps.Polled({DownloadState::Completed, "", 200, 200, 0})),
+            (std::vector<std::string>{"11 已完成100%", "11 已经完成"}));
+
+  auto second = steps.Next(DownloadState::Completed, isListed);
+  ASSERT_EQ(second.kind, DownloadSteps::Decision::Kind::Start);
+  EXPECT_EQ(second.lesson->rowId, 13u) << "the deleted row is skipped, never mistaken for another";
+  RowText refused = steps.Started(false);
+  EXPECT_EQ(std::to_string(refused.rowId) + " " + GbkToUtf8(refused.status), "13 下载失败");
+
+  auto third = steps.Next(DownloadState::Completed, isListed);
+  ASSERT_EQ(third.kind, DownloadSteps::Decision::Kind::Start);
+  steps.Started(true);
+  EXPECT_EQ(texts(steps.Polled({DownloadState::Failed, "", 200, 120, 0})),
+            (std::vector<std::string>{"14 已完成60%", "14 下载失败"}));
+  EXPECT_EQ(steps.Next(DownloadState::Failed, isListed).kind, DownloadSteps::Decision::Kind::Done);
+  EXPECT_TRUE(steps.Done());
+}
 
 }  // namespace
 }  // namespace lumiq

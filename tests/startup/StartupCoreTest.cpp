@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "startup/Announcement.h"
+#include "startup/HexDigest.h"
 #include "startup/NoticeCipher.h"
 #include "startup/NoticeKey.h"
 #include "startup/VersionGate.h"
@@ -106,7 +107,7 @@ TEST(Announcement, ThePictureAddressStartsNoHeaderLine) {
   EXPECT_EQ(request.Header("Referer"), pictures.Url("/p.png?a=1%0D%0AX-Injected: 1"));
 }
 
-TEST(NoticeCipher, DigestsAndHexReadings) {
+TEST(HexDigest, DigestsAndHexReadings) {
   EXPECT_EQ(Md5Hex(ToBytes("abc")), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(Md5Hex(ToBytes("abc"), true), "900150983CD24FB0D6963F7D28E17F72");
   EXPECT_EQ(Md5Hex(ToBytes("abc"), false, true), "3cd24fb0d6963f7d");

@@ -32,7 +32,7 @@ std::string LessonSite::LessonsAnswer(int count, const std::string& name) {
     names.push_back("\xE7\xAC\xAC" + std::to_string(i) + "\xE8\xAF\xBE " + name);
     addresses.push_back("https://media.example/" + std::to_string(i) + "/v.f1020.mp3?t=1");
   }
-  return site::CourseSite::LessonsAnswer(names, addresses);
+  return standin::CourseSite::LessonsAnswer(names, addresses);
 }
 
 }  // namespace lumiq::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "coursesite/CourseSite.h"
+#include "standin/CourseSite.h"
 #include "tests/support/TlsTestServer.h"
 
 namespace lumiq::test {
@@ -39,7 +39,7 @@ class LessonSite final {
 
  private:
   TlsTestServer server_;
-  site::CourseSite site_;
+  standin::CourseSite site_;
 };
 
 }  // namespace lumiq::test

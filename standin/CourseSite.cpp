@@ -1,11 +1,11 @@
-#include "coursesite/CourseSite.h"
+#include "standin/CourseSite.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
-namespace lumiq::site {
+namespace lumiq::standin {
 namespace {
 
 std::string JsonEscaped(const std::string& text) {
@@ -186,4 +186,4 @@ std::vector<std::string> CourseSite::AskedSeriesIds() const {
   return asked_;
 }
 
-}  // namespace lumiq::site
+}  // namespace lumiq::standin

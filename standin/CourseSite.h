@@ -1,5 +1,5 @@
 #pragma once
-// A course site as the tests, the benchmarks and the demo need it: the series
+// A stand-in for the course site, as the tests, the benchmarks and the demo need it: the series
 // pages, the lesson API, the lessons' media with ranges, and any fixed file
 // (an announcement page, its picture), served through the routes of a
 // cpp-httplib server that the caller owns and runs.
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace lumiq::site {
+namespace lumiq::standin {
 
 class CourseSite final {
  public:
@@ -86,4 +86,4 @@ class CourseSite final {
   std::atomic<bool> stopping_{false};
 };
 
-}  // namespace lumiq::site
+}  // namespace lumiq::standin

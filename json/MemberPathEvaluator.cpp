@@ -1,4 +1,4 @@
-#include "json/ScriptEngine.h"
+#include "json/MemberPathEvaluator.h"
 
 #include "json/AccessPath.h"
 #include "text/CharsetConvert.h"
@@ -36,9 +36,11 @@ std::optional<AccessPath> ParseGbkExpression(std::string_view gbkExpression) {
 
 }  // namespace
 
-void ScriptEngine::Declare(const std::string& name, JsonValue value) { variables_[name] = std::move(value); }
+void MemberPathEvaluator::Declare(const std::string& name, JsonValue value) {
+  variables_[name] = std::move(value);
+}
 
-Evaluation ScriptEngine::Evaluate(std::string_view gbkExpression) {
+Evaluation MemberPathEvaluator::Evaluate(std::string_view gbkExpression) {
   std::optional<AccessPath> path = ParseGbkExpression(gbkExpression);
   if (!path) return {};
   auto variable = variables_.find(path->root);
@@ -51,7 +53,7 @@ Evaluation ScriptEngine::Evaluate(std::string_view gbkExpression) {
   return current;
 }
 
-bool ScriptEngine::Assign(std::string_view gbkExpression, std::optional<JsonValue> value) {
+bool MemberPathEvaluator::Assign(std::string_view gbkExpression, std::optional<JsonValue> value) {
   std::optional<AccessPath> path = ParseGbkExpression(gbkExpression);
   if (!path) return false;
   auto variable = variables_.find(path->root);

@@ -20,7 +20,7 @@ struct Evaluation {
   bool IsValue() const { return state == State::Value; }
 };
 
-class ScriptEngine final {
+class MemberPathEvaluator final {
  public:
   // "var name = value".
   void Declare(const std::string& name, JsonValue value);
