@@ -354,7 +354,7 @@ class DemoAcceptance(unittest.TestCase):
         for name, n in expected.items():
             served = site_bytes("/media/demo-course/%d/%s" % (n, rendition))
             self.assertEqual(read_bytes(os.path.join(program.course_folder(), name)), served, name)
-        self.assertEqual(set(program.course_files()), expected, "no partial or numbered file left")
+        self.assertEqual(set(program.course_files()), set(expected), "no partial or numbered file left")
         self.assertEqual(program.close(), 0)
 
     def test_starts_when_the_announcement_is_missing_or_the_site_unreachable(self):
