@@ -103,9 +103,10 @@ std::string ScriptOption(S& s, std::string_view key) {
   return {};
 }
 
-// The mode in force, read back from the player's options.
+// The mode in force, read back from the player's options. The option, not
+// the "vid" property: that is the track playing, "no" for any audio lesson.
 V UiModeInForce(S& s) {
-  if (s.Mpv().GetString("vid").value_or("") == "no") return Text("invisible");
+  if (s.Mpv().GetString("options/vid").value_or("") == "no") return Text("invisible");
   if (ScriptOption(s, "osc-visibility") == "never") return Text("none");
   if (ScriptOption(s, "osc-layout") == "slimbox") return Text("mini");
   return Text("full");

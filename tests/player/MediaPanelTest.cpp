@@ -218,6 +218,11 @@ class MediaPanelTest : public QObject {
     };
     const auto uiMode = [](MediaPanel& p) { return p.UiMode(); };
     const auto stretch = [](MediaPanel& p) { return Text(p.StretchToFit() ? "true" : "false"); };
+    const Text audio = mp3Server_->Url("/a.mp3");
+    // The mode, read while the audio plays (looped, to stay playing).
+    const auto audioUiMode = [&](MediaPanel& p) {
+      return p.SourceUrl() == audio && p.PlayState() == 3 ? p.UiMode() : Text("(not playing)");
+    };
     const Row rows[] = {
         {"AutoStart(false), then Url opens paused",
          [&](MediaPanel& p) {
@@ -257,6 +262,18 @@ class MediaPanelTest : public QObject {
            p.Url(url);
          },
          state, "3"},
+        // While audio plays mpv has no video track: the mode in force is still
+        // the one set, not "invisible".
+        {"Url(audio), UiMode(mini) reads back once the audio plays",
+         [&](MediaPanel& p) {
+           p.UiMode("mini");
+           p.PlayCount(100);
+           p.Url(audio);
+         },
+         audioUiMode, "mini"},
+        {"UiMode(full) with audio", [](MediaPanel& p) { p.UiMode("full"); }, audioUiMode, "full"},
+        {"UiMode(invisible) with audio", [](MediaPanel& p) { p.UiMode("invisible"); }, audioUiMode,
+         "invisible"},
     };
     MediaPanel panel;
     QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
