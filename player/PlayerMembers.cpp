@@ -211,10 +211,7 @@ constexpr std::array<PlayerMember, 51> kMembers = {{
     {"play", G::Controls, A::Command, nullptr, Play},
     {"pause", G::Controls, A::Command, nullptr, [](S& s, const V&) { s.Mpv().SetFlag("pause", true); }},
     // The address stays, for play to start it again.
-    {"stop", G::Controls, A::Command, nullptr,
-     [](S& s, const V&) {
-       s.Mpv().Command({"stop", "keep-playlist"});
-     }},
+    {"stop", G::Controls, A::Command, nullptr, [](S& s, const V&) { s.Stop(); }},
     {"fastForward", G::Controls, A::Command, nullptr,
      [](S& s, const V&) { s.Mpv().SetDouble("speed", 5.0); }},
     {"fastReverse", G::Controls, A::Command, nullptr, nullptr},  // mpv cannot play backwards

@@ -389,6 +389,33 @@ class MediaPanelTest : public QObject {
     QCOMPARE(panel.PlayState(), 1);
   }
 
+  // Play goes by what the calls before it in the same turn did, not by
+  // mpv's events still on their way: after a stop it plays from the start;
+  // after a new address (the last lesson ended) it loads that address once.
+  void playRightAfterStopOrNewAddress() {
+    MediaPanel panel;
+    QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
+    const Text url = mp3Server_->Url("/a.mp3");
+    panel.Url(url);
+    QTRY_COMPARE_WITH_TIMEOUT(panel.PlayState(), 3, 15000);
+    QSignalSpy started(panel.Session(), &PlayerSession::playbackStarted);
+    panel.Stop();
+    panel.Play();
+    QVERIFY2(QTest::qWaitFor([&] { return started.count() > 0 && panel.PlayState() == 3; }, 15000),
+             "stopped, not played again");
+    QTRY_COMPARE_WITH_TIMEOUT(panel.PlayState(), 8, 15000);  // to its end
+
+    // Each load makes a new playlist entry with an id of its own.
+    started.clear();
+    panel.Url(url);
+    const std::optional<std::string> entry = panel.Session()->Mpv().GetString("playlist/0/id");
+    QVERIFY(entry.has_value());
+    panel.Play();
+    QVERIFY(QTest::qWaitFor([&] { return started.count() > 0 && panel.PlayState() == 3; }, 15000));
+    QCOMPARE(panel.Session()->Mpv().GetString("playlist/0/id"), entry);  // not loaded a second time
+    QCOMPARE(panel.SourceUrl(), url);
+  }
+
   void theVideoIsOnTheScreen() {
     MediaPanel panel;
     QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
