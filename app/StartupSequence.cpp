@@ -15,10 +15,10 @@ StartupSequence::StartupSequence(const MainWindowForm& form, Text announcementUr
     : QObject(parent), form_(form), announcementUrl_(std::move(announcementUrl)), shell_(shell) {}
 
 void StartupSequence::Start() {
-  fetches_.Run<AnnouncementRead>(
+  fetches_.Run<Announcement>(
       "lumiq-notice",
       [url = announcementUrl_](Cancellation* cancel) { return ReadAnnouncement(url, cancel); },
-      [this](AnnouncementRead read) { OnAnnouncementRead(std::move(read)); });
+      [this](Announcement fields) { OnAnnouncementRead(std::move(fields)); });
 }
 
 void StartupSequence::Cancel() {
@@ -27,11 +27,14 @@ void StartupSequence::Cancel() {
   if (notice_) notice_->deleteLater();
 }
 
-void StartupSequence::OnAnnouncementRead(AnnouncementRead read) {
-  fields_ = std::move(read.fields);
-  ShowPicture(read.picture);
+void StartupSequence::OnAnnouncementRead(Announcement fields) {
+  fields_ = std::move(fields);
   form_.statusParts[1]->setText(ToQString(AnnouncedVersionText(fields_)));
   form_.statusParts[3]->setText(ToQString(fields_.notes));
+  fetches_.Run<ByteSet>(
+      "lumiq-picture",
+      [fields = fields_](Cancellation* cancel) { return FetchAnnouncedPicture(fields, cancel); },
+      [this](ByteSet picture) { ShowPicture(picture); });
   emit announcementShown();
   RunGate();
 }
