@@ -7,6 +7,7 @@
 #include "startup/PictureDecoder.h"
 #include "startup/VersionGate.h"
 #include "startup/VersionResource.h"
+#include "text/UnseenCharacters.h"
 
 namespace lumiq {
 
@@ -29,8 +30,10 @@ void StartupSequence::Cancel() {
 
 void StartupSequence::OnAnnouncementRead(Announcement fields) {
   fields_ = std::move(fields);
-  form_.statusParts[1]->setText(ToQString(AnnouncedVersionText(fields_)));
-  form_.statusParts[3]->setText(ToQString(fields_.notes));
+  // Plain text on one line each: a line break would draw two clipped lines,
+  // a direction override would reorder what follows it.
+  form_.statusParts[1]->setText(ToQString(BlankUnseenCharacters(AnnouncedVersionText(fields_))));
+  form_.statusParts[3]->setText(ToQString(BlankUnseenCharacters(fields_.notes)));
   fetches_.Run<ByteSet>(
       "lumiq-picture",
       [fields = fields_](Cancellation* cancel) { return FetchAnnouncedPicture(fields, cancel); },

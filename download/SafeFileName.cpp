@@ -3,6 +3,7 @@
 #include "text/CharsetConvert.h"
 #include "text/PercentDecode.h"
 #include "text/TextSearch.h"
+#include "text/UnseenCharacters.h"
 #include "text/Utf8.h"
 
 namespace lumiq {
@@ -21,15 +22,6 @@ std::string CutUtf8(std::string text, std::size_t limit) {
   return text;
 }
 
-// Characters that show nothing themselves but change how a name displays: a
-// right-to-left override makes "evil\u202Eexe.mp4" read as an .mp4 ending in
-// "4pm.exe"; zero-width characters make two names look the same.
-bool IsInvisibleFormat(char32_t c) {
-  return c == 0x00AD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
-         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
-         (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0xE0000 && c <= 0xE007F);
-}
-
 }  // namespace
 
 Text MakeSafeFileName(std::string_view gbkName) {
@@ -40,7 +32,7 @@ Text MakeSafeFileName(std::string_view gbkName) {
     std::size_t size = DecodeUtf8Char(name, i, c);
     if (c == '/' || c == '\\')
       clean += '_';
-    else if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && !IsInvisibleFormat(c))
+    else if (!IsUnseenCharacter(c))
       clean.append(name, i, size);
     i += size;
   }

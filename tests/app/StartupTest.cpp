@@ -294,6 +294,38 @@ class StartupTest : public QObject {
     QCOMPARE(site.AskedSeriesIds(), std::vector<std::string>{"s"});
   }
 
+  // Line breaks (raw or escaped), tabs, controls and direction or zero-width
+  // marks in the notes each show as a space: the part keeps one line, in order.
+  void unseenCharactersInTheNotesShowAsSpaces_data() {
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("CR LF") << "甲\r\n乙"
+                           << "甲  乙";
+    QTest::newRow("escaped CR LF") << "甲%0D%0A乙"
+                                   << "甲  乙";
+    QTest::newRow("LF and tab") << "甲\n\t乙"
+                                << "甲  乙";
+    QTest::newRow("escaped controls") << "甲%01%1B%7F乙"
+                                      << "甲   乙";
+    QTest::newRow("right-to-left override") << "甲\u202E乙丙"
+                                            << "甲 乙丙";
+    QTest::newRow("zero-width space") << "甲%E2%80%8B乙"
+                                      << "甲 乙";
+  }
+  void unseenCharactersInTheNotesShowAsSpaces() {
+    QFETCH(QString, notes);
+    QFETCH(QString, shown);
+    page_ = Block("1.0.0.0", "", "", "https://update.example/get", notes.toStdString());
+    StartProgram(notice_->Url("/notice.html"));
+    QTRY_VERIFY_WITH_TIMEOUT(!Window().CommandsHeld(), 15000);
+    QCOMPARE(Part(3), shown);
+    QLabel oneLine;
+    oneLine.setFont(Window().Form().statusParts[3]->font());
+    oneLine.setFrameStyle(Window().Form().statusParts[3]->frameStyle());
+    oneLine.setText(QStringLiteral("甲乙"));
+    QCOMPARE(Window().Form().statusParts[3]->sizeHint().height(), oneLine.sizeHint().height());
+  }
+
   // The picture's host is named by the remote page and may be slow: the gate
   // and the commands do not wait for it, and it still shows once it comes.
   void theCommandsDoNotWaitForThePicture() {
