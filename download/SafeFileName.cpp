@@ -22,10 +22,8 @@ std::string CutUtf8(std::string text, std::size_t limit) {
   return text;
 }
 
-}  // namespace
-
-Text MakeSafeFileName(std::string_view gbkName) {
-  std::string name = GbkToUtf8(gbkName);
+// UTF-8 in and out.
+std::string CleanCharacters(std::string_view name) {
   std::string clean;
   for (std::size_t i = 0; i < name.size();) {
     char32_t c;
@@ -36,6 +34,15 @@ Text MakeSafeFileName(std::string_view gbkName) {
       clean.append(name, i, size);
     i += size;
   }
+  return clean;
+}
+
+}  // namespace
+
+Text CleanNameCharacters(std::string_view gbkName) { return Utf8ToGbk(CleanCharacters(GbkToUtf8(gbkName))); }
+
+Text MakeSafeFileName(std::string_view gbkName) {
+  std::string clean = CleanCharacters(GbkToUtf8(gbkName));
   // Trailing spaces and dots make names other programs mishandle; leading dots hide files.
   while (!clean.empty() && (clean.back() == ' ' || clean.back() == '.')) clean.pop_back();
   std::size_t first = clean.find_first_not_of(". ");
