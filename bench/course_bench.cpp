@@ -33,7 +33,11 @@ int main(int argc, char* argv[]) {
   lumiq::Program program({site.SiteUrl(), site.SiteUrl() + "/notice.html", argv[3]});
   program.Start();
   lumiq::MainWindow& window = program.Window();
-  while (window.CommandsHeld()) QTest::qWait(5);  // until the version gate has let start-up go on
+  // Until the version gate has let start-up go on.
+  if (!QTest::qWaitFor([&] { return !window.CommandsHeld(); }, 30000)) {
+    std::fprintf(stderr, "the commands were still held after 30 s\n");
+    return 1;
+  }
   window.findChild<QLineEdit*>(QStringLiteral("编辑框1"))
       ->setText(lumiq::ToQString(site.SiteUrl() + "/l/s/bench"));
   QSignalSpy filled(&window, &lumiq::MainWindow::lessonListFilled);

@@ -35,7 +35,12 @@ int main(int argc, char* argv[]) {
       auto program = std::make_unique<lumiq::Program>(
           lumiq::ProgramSettings{stalled.Url(""), "https://127.0.0.1:1/notice.html", "/tmp"});
       program->Start();
-      while (program->Window().CommandsHeld()) QTest::qWait(5);  // the unreachable page lets the gate pass
+      // The unreachable page lets the gate pass.
+      if (!QTest::qWaitFor([&] { return !program->Window().CommandsHeld(); }, 30000)) {
+        std::fprintf(stderr, "the commands were still held after 30 s\n");
+        release = true;
+        return 1;
+      }
       program->Window()
           .findChild<QLineEdit*>(QStringLiteral("编辑框1"))
           ->setText(lumiq::ToQString(stalled.Url("/l/s/1")));
@@ -64,7 +69,10 @@ int main(int argc, char* argv[]) {
           lumiq::ProgramSettings{site.SiteUrl(), site.SiteUrl() + "/notice.html", folder.Path()});
       program->Start();
       lumiq::MainWindow& window = program->Window();
-      while (window.CommandsHeld()) QTest::qWait(5);
+      if (!QTest::qWaitFor([&] { return !window.CommandsHeld(); }, 30000)) {
+        std::fprintf(stderr, "the commands were still held after 30 s\n");
+        return 1;
+      }
       window.findChild<QLineEdit*>(QStringLiteral("编辑框1"))
           ->setText(lumiq::ToQString(site.SiteUrl() + "/l/s/slow"));
       QSignalSpy filled(&window, &lumiq::MainWindow::lessonListFilled);
