@@ -7,6 +7,7 @@
 #include "startup/PictureDecoder.h"
 #include "startup/VersionGate.h"
 #include "startup/VersionResource.h"
+#include "text/UnseenCharacters.h"
 
 namespace lumiq {
 
@@ -15,10 +16,10 @@ StartupSequence::StartupSequence(const MainWindowForm& form, Text announcementUr
     : QObject(parent), form_(form), announcementUrl_(std::move(announcementUrl)), shell_(shell) {}
 
 void StartupSequence::Start() {
-  fetches_.Run<AnnouncementRead>(
+  fetches_.Run<Announcement>(
       "lumiq-notice",
       [url = announcementUrl_](Cancellation* cancel) { return ReadAnnouncement(url, cancel); },
-      [this](AnnouncementRead read) { OnAnnouncementRead(std::move(read)); });
+      [this](Announcement fields) { OnAnnouncementRead(std::move(fields)); });
 }
 
 void StartupSequence::Cancel() {
@@ -27,11 +28,16 @@ void StartupSequence::Cancel() {
   if (notice_) notice_->deleteLater();
 }
 
-void StartupSequence::OnAnnouncementRead(AnnouncementRead read) {
-  fields_ = std::move(read.fields);
-  ShowPicture(read.picture);
-  form_.statusParts[1]->setText(ToQString(AnnouncedVersionText(fields_)));
-  form_.statusParts[3]->setText(ToQString(fields_.notes));
+void StartupSequence::OnAnnouncementRead(Announcement fields) {
+  fields_ = std::move(fields);
+  // Plain text on one line each: a line break would draw two clipped lines,
+  // a direction override would reorder what follows it.
+  form_.statusParts[1]->setText(ToQString(BlankUnseenCharacters(AnnouncedVersionText(fields_))));
+  form_.statusParts[3]->setText(ToQString(BlankUnseenCharacters(fields_.notes)));
+  fetches_.Run<ByteSet>(
+      "lumiq-picture",
+      [fields = fields_](Cancellation* cancel) { return FetchAnnouncedPicture(fields, cancel); },
+      [this](ByteSet picture) { ShowPicture(picture); });
   emit announcementShown();
   RunGate();
 }

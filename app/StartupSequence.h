@@ -1,9 +1,9 @@
 #pragma once
 // What runs once the window is shown: the announcement read off the window
-// thread (the lesson list and its commands stay usable meanwhile), its
-// picture and notes shown, then the version gate, which either lets
+// thread, its notes shown, then at once the version gate, which either lets
 // start-up go on (the media panel is made then) or asks its question and
-// ends the program.
+// ends the program. The announced picture is fetched meanwhile, also off the
+// window thread, and shown when it arrives: nothing waits for it.
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -28,12 +28,12 @@ class StartupSequence final : public QObject {
   const Announcement& Fields() const { return fields_; }
 
  signals:
-  void announcementShown();
-  void gatePassed();     // the media panel may be made
-  void programEnding();  // the gate ends the program (exit code 0)
+  void announcementShown();  // the page's fields; the picture may still be on its way
+  void gatePassed();         // the media panel may be made
+  void programEnding();      // the gate ends the program (exit code 0)
 
  private:
-  void OnAnnouncementRead(AnnouncementRead read);
+  void OnAnnouncementRead(Announcement fields);
   void RunGate();
   void ShowPicture(const ByteSet& bytes);
 

@@ -102,6 +102,11 @@ int RunChild(int argc, char* argv[]) {
     window.FetchLessonList();
     if (mode != "download") say("fetching");
   });
+  QTimer::singleShot(30000, [&] {
+    if (!window.CommandsHeld()) return;
+    std::fprintf(stderr, "the commands were still held after 30 s\n");
+    std::exit(1);
+  });
   return program.Run();
 }
 

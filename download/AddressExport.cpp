@@ -36,12 +36,13 @@ ByteSet ExportContent(const std::vector<LessonRow>& rows, Quality quality) {
 }
 
 Text ExportFileName(const Text& courseTitle, Quality quality) {
-  // A long title gives way, never the quality's mark: cut to what is left
-  // beside "[" and the suffix, the name as a whole needs no cut of its own,
-  // and the three qualities of one course keep three files.
+  // A long title gives way, never the quality's mark: cleaned first (what
+  // the name cannot hold takes no room), then cut to what is left beside "["
+  // and the suffix; the name as a whole needs no cut of its own, and the
+  // three qualities of one course keep three files.
   const Text& suffix = TraitsOf(quality).exportSuffix;
   const std::size_t titleBudget = kMaxSafeNameBytes - 1 - GbkToUtf8(suffix).size();
-  return MakeSafeFileName("[" + CutToUtf8Bytes(courseTitle, titleBudget) + suffix);
+  return MakeSafeFileName("[" + CutToUtf8Bytes(CleanNameCharacters(courseTitle), titleBudget) + suffix);
 }
 
 bool ExportAddresses(const Text& programDirectory, const Text& courseTitle,

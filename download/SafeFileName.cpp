@@ -3,6 +3,7 @@
 #include "text/CharsetConvert.h"
 #include "text/PercentDecode.h"
 #include "text/TextSearch.h"
+#include "text/UnseenCharacters.h"
 #include "text/Utf8.h"
 
 namespace lumiq {
@@ -21,29 +22,27 @@ std::string CutUtf8(std::string text, std::size_t limit) {
   return text;
 }
 
-// Characters that show nothing themselves but change how a name displays: a
-// right-to-left override makes "evil\u202Eexe.mp4" read as an .mp4 ending in
-// "4pm.exe"; zero-width characters make two names look the same.
-bool IsInvisibleFormat(char32_t c) {
-  return c == 0x00AD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
-         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
-         (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0xE0000 && c <= 0xE007F);
-}
-
-}  // namespace
-
-Text MakeSafeFileName(std::string_view gbkName) {
-  std::string name = GbkToUtf8(gbkName);
+// UTF-8 in and out.
+std::string CleanCharacters(std::string_view name) {
   std::string clean;
   for (std::size_t i = 0; i < name.size();) {
     char32_t c;
     std::size_t size = DecodeUtf8Char(name, i, c);
     if (c == '/' || c == '\\')
       clean += '_';
-    else if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && !IsInvisibleFormat(c))
+    else if (!IsUnseenCharacter(c))
       clean.append(name, i, size);
     i += size;
   }
+  return clean;
+}
+
+}  // namespace
+
+Text CleanNameCharacters(std::string_view gbkName) { return Utf8ToGbk(CleanCharacters(GbkToUtf8(gbkName))); }
+
+Text MakeSafeFileName(std::string_view gbkName) {
+  std::string clean = CleanCharacters(GbkToUtf8(gbkName));
   // Trailing spaces and dots make names other programs mishandle; leading dots hide files.
   while (!clean.empty() && (clean.back() == ' ' || clean.back() == '.')) clean.pop_back();
   std::size_t first = clean.find_first_not_of(". ");

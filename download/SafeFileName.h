@@ -18,6 +18,10 @@ inline constexpr int kMaxNumberedName = 99;
 // Empty when nothing of the name is left.
 Text MakeSafeFileName(std::string_view gbkName);
 
+// Only the characters of MakeSafeFileName: separators made "_", control and
+// invisible format characters dropped; nothing trimmed or cut.
+Text CleanNameCharacters(std::string_view gbkName);
+
 // "name(n).ext": n inserted before the first dot of the file-name part of a
 // path (after its last "/"), or at its end when it has no dot.
 Text NumberedName(std::string_view gbkPath, int n);

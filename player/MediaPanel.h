@@ -19,7 +19,8 @@ namespace lumiq {
 class MediaPanel final {
  public:
   explicit MediaPanel(PlayerSettings settings = {});
-  // Runs Destroy when this is the last panel holding the player.
+  // Runs Destroy: the host window and the player end, for every copy of this
+  // panel too.
   ~MediaPanel();
   // A second panel on the same host window and player: destroying either
   // closes the shared host window (and so ends the player for both).

@@ -103,9 +103,10 @@ std::string ScriptOption(S& s, std::string_view key) {
   return {};
 }
 
-// The mode in force, read back from the player's options.
+// The mode in force, read back from the player's options. The option, not
+// the "vid" property: that is the track playing, "no" for any audio lesson.
 V UiModeInForce(S& s) {
-  if (s.Mpv().GetString("vid").value_or("") == "no") return Text("invisible");
+  if (s.Mpv().GetString("options/vid").value_or("") == "no") return Text("invisible");
   if (ScriptOption(s, "osc-visibility") == "never") return Text("none");
   if (ScriptOption(s, "osc-layout") == "slimbox") return Text("mini");
   return Text("full");
@@ -210,10 +211,7 @@ constexpr std::array<PlayerMember, 51> kMembers = {{
     {"play", G::Controls, A::Command, nullptr, Play},
     {"pause", G::Controls, A::Command, nullptr, [](S& s, const V&) { s.Mpv().SetFlag("pause", true); }},
     // The address stays, for play to start it again.
-    {"stop", G::Controls, A::Command, nullptr,
-     [](S& s, const V&) {
-       s.Mpv().Command({"stop", "keep-playlist"});
-     }},
+    {"stop", G::Controls, A::Command, nullptr, [](S& s, const V&) { s.Stop(); }},
     {"fastForward", G::Controls, A::Command, nullptr,
      [](S& s, const V&) { s.Mpv().SetDouble("speed", 5.0); }},
     {"fastReverse", G::Controls, A::Command, nullptr, nullptr},  // mpv cannot play backwards

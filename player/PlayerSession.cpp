@@ -82,6 +82,14 @@ void PlayerSession::Load(const std::string& url, bool autoStart) {
     return;
   }
   mpv_.Command({"loadfile", url.c_str(), "replace", autoStart ? "pause=no" : "pause=yes"});
+  playState_ = kTransitioning;
+  openState_ = kMediaOpening;
+}
+
+void PlayerSession::Stop() {
+  mpv_.Command({"stop", "keep-playlist"});
+  playState_ = kStopped;
+  openState_ = kOpenUndefined;
 }
 
 void PlayerSession::DrainEvents() {

@@ -48,7 +48,11 @@ class PlayerSession final : public QObject {
 
   // Loads an address (UTF-8) in place of the current one; an empty one stops
   // playback and clears the picture.
+  // The states change at once, not when mpv's events arrive, so that a call
+  // right after (a play after a stop or a load) sees what it follows.
   void Load(const std::string& url, bool autoStart);
+  // Stops playback, the address kept for a play to start it again.
+  void Stop();
   void SetFullScreen(bool on);
   bool FullScreen() const { return fullScreen_; }
   // Whether an address starts playing when loaded (else it opens paused).

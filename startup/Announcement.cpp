@@ -47,12 +47,12 @@ Announcement ParseAnnouncement(std::string_view page) {
   return fields;
 }
 
-AnnouncementRead ReadAnnouncement(const Text& address, Cancellation* cancel) {
-  AnnouncementRead read;
-  read.fields = ParseAnnouncement(ToText(Fetch(address, cancel)));
-  if (cancel && cancel->Cancelled()) return read;
-  read.picture = Fetch(read.fields.pictureAddress, cancel);
-  return read;
+Announcement ReadAnnouncement(const Text& address, Cancellation* cancel) {
+  return ParseAnnouncement(ToText(Fetch(address, cancel)));
+}
+
+ByteSet FetchAnnouncedPicture(const Announcement& announcement, Cancellation* cancel) {
+  return Fetch(announcement.pictureAddress, cancel);
 }
 
 Text AnnouncedVersionText(const Announcement& announcement) {

@@ -121,7 +121,7 @@ class StartupTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(program_->Panel().Host() != nullptr, 15000);  // made after the gate
     QCOMPARE(Part(1), QStringLiteral("Lumik课堂全站解析工具1.0.0.0"));
     QCOMPARE(Part(3), QStringLiteral("今日更新三门课"));
-    QVERIFY(!Window().Form().pictureBox->pixmap().isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!Window().Form().pictureBox->pixmap().isNull(), 15000);
     QCOMPARE(Window().Form().pictureBox->pixmap().size(), QSize(192, 48));  // fitted, its aspect kept
     QCOMPARE(shell_.opened,
              std::vector<std::string>{"https://open.example/a"});  // the gate opens it at every start
@@ -294,6 +294,69 @@ class StartupTest : public QObject {
     QVERIFY(filled.wait(15000));
     QCOMPARE(Window().LessonList()->RowCount(), 2);
     QCOMPARE(site.AskedSeriesIds(), std::vector<std::string>{"s"});
+  }
+
+  // Line breaks (raw or escaped), tabs, controls and direction or zero-width
+  // marks in the notes each show as a space: the part keeps one line, in order.
+  void unseenCharactersInTheNotesShowAsSpaces_data() {
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("CR LF") << "甲\r\n乙"
+                           << "甲  乙";
+    QTest::newRow("escaped CR LF") << "甲%0D%0A乙"
+                                   << "甲  乙";
+    QTest::newRow("LF and tab") << "甲\n\t乙"
+                                << "甲  乙";
+    QTest::newRow("escaped controls") << "甲%01%1B%7F乙"
+                                      << "甲   乙";
+    QTest::newRow("right-to-left override") << "甲\u202E乙丙"
+                                            << "甲 乙丙";
+    QTest::newRow("zero-width space") << "甲%E2%80%8B乙"
+                                      << "甲 乙";
+  }
+  void unseenCharactersInTheNotesShowAsSpaces() {
+    QFETCH(QString, notes);
+    QFETCH(QString, shown);
+    page_ = Block("1.0.0.0", "", "", "https://update.example/get", notes.toStdString());
+    StartProgram(notice_->Url("/notice.html"));
+    QTRY_VERIFY_WITH_TIMEOUT(!Window().CommandsHeld(), 15000);
+    QCOMPARE(Part(3), shown);
+    QLabel oneLine;
+    oneLine.setFont(Window().Form().statusParts[3]->font());
+    oneLine.setFrameStyle(Window().Form().statusParts[3]->frameStyle());
+    oneLine.setText(QStringLiteral("甲乙"));
+    QCOMPARE(Window().Form().statusParts[3]->sizeHint().height(), oneLine.sizeHint().height());
+  }
+
+  // The picture's host is named by the remote page and may be slow: the gate
+  // and the commands do not wait for it, and it still shows once it comes.
+  void theCommandsDoNotWaitForThePicture() {
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto asked = std::make_shared<std::atomic<bool>>(false);
+    struct Release {
+      std::shared_ptr<std::atomic<bool>> flag;
+      ~Release() { *flag = true; }
+    } releaseAtEnd{release};
+    notice_->Routes().Get("/stalling.png",
+                          [release, asked](const httplib::Request&, httplib::Response& response) {
+                            *asked = true;
+                            while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                            response.set_content(PngBytes(), "image/png");
+                          });
+    page_ = Block("1.0.0.0", notice_->Url("/stalling.png"), "https://open.example/a");
+    StartProgram(notice_->Url("/notice.html"));
+    QTRY_VERIFY_WITH_TIMEOUT(*asked, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Window().CommandsHeld(), 15000);
+    QVERIFY(program_->Panel().Host() != nullptr);
+    QCOMPARE(Part(3), QStringLiteral("今日更新三门课"));
+    const MainWindowForm& form = Window().Form();
+    for (QPushButton* button : {form.fetchButton, form.exportButton, form.downloadAllButton})
+      QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+    QVERIFY(form.pictureBox->pixmap().isNull());  // still on its way
+
+    *release = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!form.pictureBox->pixmap().isNull(), 15000);
+    QCOMPARE(form.pictureBox->pixmap().size(), QSize(192, 48));
   }
 
   void theStatusPartsTouch() {

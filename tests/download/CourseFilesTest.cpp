@@ -55,6 +55,10 @@ TEST(CourseFiles, LongNamesKeepWhatFollowsThem) {
   std::string hundred;
   for (int i = 0; i < 100; ++i) hundred += "课";
   const Text title = Utf8ToGbk(hundred);
+  // Padded with characters no name keeps: they take none of the room.
+  std::string padded = "甲";
+  for (int i = 0; i < 20; ++i) padded += "\t\x01\x7F";
+  padded += hundred;
   const Text lessonMp4 = LessonFilePath("/p", "", Row("1", hundred, "u"), ".mp4");
   const struct {
     const char* name;
@@ -65,6 +69,10 @@ TEST(CourseFiles, LongNamesKeepWhatFollowsThem) {
       {"export, audio", ExportFileName(title, Quality::Audio), "]【音频】.txt", 250},
       {"export, standard", ExportFileName(title, Quality::StandardDefinition), "]【普清】.txt", 250},
       {"export, high", ExportFileName(title, Quality::HighDefinition), "]【高清】.txt", 250},
+      {"export, padded title, audio", ExportFileName(Utf8ToGbk(padded), Quality::Audio), "]【音频】.txt",
+       250},
+      {"export, padded title, high", ExportFileName(Utf8ToGbk(padded), Quality::HighDefinition),
+       "]【高清】.txt", 250},
       {"lesson, audio", LessonFilePath("/p", "", Row("1", hundred, "u"), ".mp3"), ".mp3", 250},
       {"lesson, video", lessonMp4, ".mp4", 250},
       {"lesson, numbered", NumberedName(lessonMp4, 2), "(2).mp4", 254},

@@ -218,6 +218,11 @@ class MediaPanelTest : public QObject {
     };
     const auto uiMode = [](MediaPanel& p) { return p.UiMode(); };
     const auto stretch = [](MediaPanel& p) { return Text(p.StretchToFit() ? "true" : "false"); };
+    const Text audio = mp3Server_->Url("/a.mp3");
+    // The mode, read while the audio plays (looped, to stay playing).
+    const auto audioUiMode = [&](MediaPanel& p) {
+      return p.SourceUrl() == audio && p.PlayState() == 3 ? p.UiMode() : Text("(not playing)");
+    };
     const Row rows[] = {
         {"AutoStart(false), then Url opens paused",
          [&](MediaPanel& p) {
@@ -257,6 +262,18 @@ class MediaPanelTest : public QObject {
            p.Url(url);
          },
          state, "3"},
+        // While audio plays mpv has no video track: the mode in force is still
+        // the one set, not "invisible".
+        {"Url(audio), UiMode(mini) reads back once the audio plays",
+         [&](MediaPanel& p) {
+           p.UiMode("mini");
+           p.PlayCount(100);
+           p.Url(audio);
+         },
+         audioUiMode, "mini"},
+        {"UiMode(full) with audio", [](MediaPanel& p) { p.UiMode("full"); }, audioUiMode, "full"},
+        {"UiMode(invisible) with audio", [](MediaPanel& p) { p.UiMode("invisible"); }, audioUiMode,
+         "invisible"},
     };
     MediaPanel panel;
     QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
@@ -370,6 +387,33 @@ class MediaPanelTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(panel.PlayState(), 3, 15000);
     QCOMPARE(panel.Url(Text()), Text());
     QCOMPARE(panel.PlayState(), 1);
+  }
+
+  // Play goes by what the calls before it in the same turn did, not by
+  // mpv's events still on their way: after a stop it plays from the start;
+  // after a new address (the last lesson ended) it loads that address once.
+  void playRightAfterStopOrNewAddress() {
+    MediaPanel panel;
+    QVERIFY(panel.Create(Parent(), 470, 89, 550, 390) != 0);
+    const Text url = mp3Server_->Url("/a.mp3");
+    panel.Url(url);
+    QTRY_COMPARE_WITH_TIMEOUT(panel.PlayState(), 3, 15000);
+    QSignalSpy started(panel.Session(), &PlayerSession::playbackStarted);
+    panel.Stop();
+    panel.Play();
+    QVERIFY2(QTest::qWaitFor([&] { return started.count() > 0 && panel.PlayState() == 3; }, 15000),
+             "stopped, not played again");
+    QTRY_COMPARE_WITH_TIMEOUT(panel.PlayState(), 8, 15000);  // to its end
+
+    // Each load makes a new playlist entry with an id of its own.
+    started.clear();
+    panel.Url(url);
+    const std::optional<std::string> entry = panel.Session()->Mpv().GetString("playlist/0/id");
+    QVERIFY(entry.has_value());
+    panel.Play();
+    QVERIFY(QTest::qWaitFor([&] { return started.count() > 0 && panel.PlayState() == 3; }, 15000));
+    QCOMPARE(panel.Session()->Mpv().GetString("playlist/0/id"), entry);  // not loaded a second time
+    QCOMPARE(panel.SourceUrl(), url);
   }
 
   void theVideoIsOnTheScreen() {

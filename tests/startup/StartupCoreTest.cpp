@@ -97,9 +97,9 @@ TEST(Announcement, ThePictureAddressStartsNoHeaderLine) {
     connection.Write(test::HttpResponse(200, page));
   });
   page = Page("</p><p>【图片地址】" + pictures.Url("/p.png?a=1%0D%0AX-Injected:%201") + "--------</p><p>");
-  AnnouncementRead read = ReadAnnouncement(notices.Url("/notice.html"));
-  EXPECT_EQ(Utf8(read.fields.pictureAddress), pictures.Url("/p.png?a=1\r\nX-Injected: 1"));
-  EXPECT_EQ(ToText(read.picture), "pic");
+  const Announcement fields = ReadAnnouncement(notices.Url("/notice.html"));
+  EXPECT_EQ(Utf8(fields.pictureAddress), pictures.Url("/p.png?a=1\r\nX-Injected: 1"));
+  EXPECT_EQ(ToText(FetchAnnouncedPicture(fields)), "pic");
   const auto requests = pictures.Requests();
   ASSERT_EQ(requests.size(), 1u);
   const auto& request = requests[0];
