@@ -51,22 +51,51 @@ TEST(ProgramDirectory, KeepsLessonsBesideABuildTreeProgramAndInTheDownloadFolder
   struct Case {
     const char* what;
     const char* programFolder;  // under the test's folder; "program" exists and can be written
+    bool marked;                // the build tree's marker lies beside the program
     SaveFolder saveFolder;
     const char* expected;  // under the test's folder
   };
   const Case cases[] = {
-      {"a build tree's writable folder", "program", SaveFolder::kBesideProgram, "program"},
-      {"a build tree's folder that is gone", "missing", SaveFolder::kBesideProgram, "home/Downloads"},
-      {"an installed program in a folder the user can write", "program", SaveFolder::kUserDownloads,
+      {"a build tree's writable folder", "program", true, SaveFolder::kBesideProgram, "program"},
+      {"a build tree's folder that is gone", "missing", false, SaveFolder::kBesideProgram, "home/Downloads"},
+      {"an installed copy of a build-tree program, in a folder the user (root) can write", "program", false,
+       SaveFolder::kBesideProgram, "home/Downloads"},
+      {"a system install in a folder the user can write", "program", true, SaveFolder::kUserDownloads,
        "home/Downloads"},
-      {"an installed program elsewhere", "missing", SaveFolder::kUserDownloads, "home/Downloads"},
+      {"a system install elsewhere", "missing", false, SaveFolder::kUserDownloads, "home/Downloads"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UserHome home;
     fs::create_directory(home.Path("program"));
+    if (c.marked) test::WriteWholeFile((home.Path("program") / kBuildTreeMarker).string(), "");
     EXPECT_EQ(WritableProgramDirectory(home.Path(c.programFolder), c.saveFolder), home.Path(c.expected));
     EXPECT_EQ(fs::is_directory(home.Path("home/Downloads")), std::string(c.expected) == "home/Downloads");
+  }
+}
+
+// The desktop's setting is read as Qt reads it, verbatim: only an absolute
+// folder is taken, and one that cannot be made gives way to the home folder.
+TEST(ProgramDirectory, AnOddDownloadSettingNeverLeavesTheHomeFolder) {
+  struct Case {
+    const char* what;
+    std::string setting;   // the line in user-dirs.dirs
+    const char* expected;  // under the test's folder
+  };
+  const Case cases[] = {
+      {"relative", "XDG_DOWNLOAD_DIR=\"Downloads\"\n", "home/Downloads"},
+      {"a tilde", "XDG_DOWNLOAD_DIR=\"~/Downloads\"\n", "home/Downloads"},
+      {"empty", "XDG_DOWNLOAD_DIR=\"\"\n", "home/Downloads"},
+      {"the root folder", "XDG_DOWNLOAD_DIR=\"/\"\n", "home/Downloads"},
+      {"a folder that cannot be made", "XDG_DOWNLOAD_DIR=\"/proc/lumiq-downloads\"\n", "home"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UserHome home;
+    test::WriteWholeFile(home.Path("home/.config/user-dirs.dirs").string(), c.setting);
+    EXPECT_EQ(UserDownloadFolder(), home.Path(c.expected));
+    EXPECT_FALSE(fs::exists(fs::current_path() / "Downloads"))
+        << "nothing made where the program was started";
   }
 }
 
