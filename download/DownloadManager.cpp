@@ -63,6 +63,9 @@ bool DownloadManager::AddDownload(const Text& url, std::optional<Text> localPath
     state_ = DownloadState::Started;
     localPath_.clear();  // a task that fails early must not delete the last task's file
     ending_ = TaskEnding::None;
+    // Nor may a poll before the new task's first reading show the last task's lengths.
+    doneLength_ = 0;
+    totalLength_ = 0;
     return true;
   }
   if (startedMonitor) {

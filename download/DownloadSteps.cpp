@@ -86,6 +86,12 @@ RowText DownloadSteps::Started(bool accepted) {
   const std::size_t lesson = *offered_;
   offered_.reset();
   if (accepted) {
+    // The run's bound counts from its first lesson: a run queued behind
+    // another command's task has not waited for the network meanwhile.
+    if (!begun_) {
+      begun_ = true;
+      lastProgress_ = now_();
+    }
     current_ = lesson;
     waiting_.reset();
     return {lessons_[lesson].rowId, DownloadingText()};

@@ -112,6 +112,7 @@ class DownloadSteps final {
   std::int64_t bestLength_ = 0;
   std::size_t backOffStep_ = 0;
   std::chrono::steady_clock::time_point lastProgress_;  // of any lesson; the run's start at first
+  bool begun_ = false;                                  // the engine took a lesson of this run
   bool gaveUp_ = false;  // the bound passed: network faults fail at once until progress
 };
 
