@@ -1,9 +1,10 @@
 // The lesson list's JSON work on a 10,000-lesson answer, timed on both sides
 // from the same UTF-8 bytes as they arrive from the site to the same list of
 // names and addresses in memory:
-//   ours: ReadLessonAnswer, as the fetch runs it: the whole answer converted
-//         to GBK, parsed into the JSON document, counted, and 20,000 member
-//         paths read as GBK texts;
+//   ours: ReadLessonAnswer, as the fetch runs it: the byte-order mark
+//         dropped, the UTF-8 checked (malformed bytes read as the GBK
+//         conversion reads them), parsed into the JSON document, counted, and
+//         20,000 member paths read, each value converted to a GBK text;
 //   peer: nlohmann/json's own parse of the UTF-8 bytes and direct element
 //         access, the 20,000 texts copied out as UTF-8.
 // Every round's output of each side is checked (outside the timer) against
