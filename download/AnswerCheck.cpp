@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -105,6 +106,21 @@ TaskEnding EndingOfCurlResult(int curlResult, bool ftp, long status) {
 TaskEnding EndingOfHttpStatus(long status) {
   if (status == 408 || status == 429 || status >= 500) return TaskEnding::Network;
   return TaskEnding::Refused;
+}
+
+TaskEnding EndingOfFileError(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EACCES:
+    case ENOENT:
+    case EFBIG:
+    case EIO:
+      return TaskEnding::Local;
+    default:
+      return TaskEnding::Refused;
+  }
 }
 
 bool ParseContentRange(const std::string& value, std::int64_t& first, std::int64_t& total) {
