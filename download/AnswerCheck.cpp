@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,6 +36,14 @@ AnswerVerdict CheckFtp(const AnswerFacts& answer, const TaskFacts& task) {
   const std::int64_t size = answer.contentLength < 0 ? -1 : task.askedFrom + answer.contentLength;
   if (size != task.knownTotal || answer.ftpFileTime != task.kept.ftpFileTime) return Restart(task);
   return {};
+}
+
+// No byte below 0x20 nor 0x7F.
+bool FitsHeaderLine(const std::string& value) {
+  return std::none_of(value.begin(), value.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
 }
 
 }  // namespace
@@ -70,10 +80,12 @@ AnswerVerdict CheckAnswer(const AnswerFacts& answer, const TaskFacts& task) {
 
 FileVersion VersionOf(const AnswerFacts& answer) {
   FileVersion version;
-  const bool strong = !answer.etag.empty() && answer.etag.rfind("W/", 0) != 0;
+  // The validator is sent back as an If-Range line: one holding a control
+  // byte is taken as none, rather than trusting curl to cut the line.
+  const bool strong = !answer.etag.empty() && answer.etag.rfind("W/", 0) != 0 && FitsHeaderLine(answer.etag);
   if (strong)
     version.etag = answer.etag;
-  else
+  else if (FitsHeaderLine(answer.lastModified))
     version.lastModified = answer.lastModified;
   version.ftpFileTime = answer.ftpFileTime;
   return version;
@@ -105,6 +117,21 @@ TaskEnding EndingOfCurlResult(int curlResult, bool ftp, long status) {
 TaskEnding EndingOfHttpStatus(long status) {
   if (status == 408 || status == 429 || status >= 500) return TaskEnding::Network;
   return TaskEnding::Refused;
+}
+
+TaskEnding EndingOfFileError(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EACCES:
+    case ENOENT:
+    case EFBIG:
+    case EIO:
+      return TaskEnding::Local;
+    default:
+      return TaskEnding::Refused;
+  }
 }
 
 bool ParseContentRange(const std::string& value, std::int64_t& first, std::int64_t& total) {

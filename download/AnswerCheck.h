@@ -75,6 +75,12 @@ TaskEnding EndingOfCurlResult(int curlResult, bool ftp, long status);
 // Why an HTTP status ended a task: Network for 5xx, 408, 429; Refused otherwise.
 TaskEnding EndingOfHttpStatus(long status);
 
+// Why a failed create or write of the task's file (by its errno) ended a task:
+// Local for the machine's faults that end every lesson alike (full, over
+// quota, read-only, no permission, gone, too large, failing), Refused for
+// the file's own trouble (a name too long, a link loop, too many open files…).
+TaskEnding EndingOfFileError(int error);
+
 // "bytes 100-199/1000": the first byte and the total (-1 for "*"); false when unreadable.
 bool ParseContentRange(const std::string& value, std::int64_t& first, std::int64_t& total);
 

@@ -71,7 +71,7 @@ std::int64_t DownloadTask::Transfer::Run() {
       phase_ == Phase::Receiving && !task_.stop_.Cancelled() && plan_.AllComplete() && plan_.Total() > 0;
   if (complete && !file_.SyncAndClose()) {
     complete = false;
-    FailLocal();
+    FailOnFile();
   }
   file_.Close();
   task_.total_ = complete ? plan_.Total() : -1;
@@ -163,7 +163,7 @@ std::size_t DownloadTask::Transfer::OnData(char* data, std::size_t size, std::si
       range.end < 0 ? static_cast<std::int64_t>(bytes)
                     : std::min<std::int64_t>(static_cast<std::int64_t>(bytes), range.end - range.next);
   if (wanted > 0 && !transfer.file_.WriteAt(range.next, data, static_cast<std::size_t>(wanted))) {
-    transfer.FailLocal();
+    transfer.FailOnFile();
     return 0;
   }
   transfer.plan_.Advance(connection.range, wanted);
@@ -224,7 +224,7 @@ bool DownloadTask::Transfer::AcceptAnswer(Connection& connection, const AnswerFa
 }
 
 void DownloadTask::Transfer::AdoptWholeAnswer(Connection& connection, const AnswerFacts& facts) {
-  if (!file_.Truncate()) return FailLocal();
+  if (!file_.Truncate()) return FailOnFile();
   std::int64_t total = AnnouncedLength(connection, facts);
   version_ = VersionOf(facts);
   plan_.Restart(total);
@@ -249,7 +249,7 @@ void DownloadTask::Transfer::RestartFromZero() {
   for (auto& connection : connections_) curl_multi_remove_handle(multi_, connection->easy.Get());
   connections_.clear();
   retries_.Clear();
-  if (!file_.Truncate()) return FailLocal();
+  if (!file_.Truncate()) return FailOnFile();
   budget_.Restart();
   // One connection from the first byte; its answer gives the new length and version.
   version_ = {};
@@ -273,7 +273,7 @@ bool DownloadTask::Transfer::PrepareFile(std::int64_t total, bool rangesSupporte
   Text finalPath;
   switch (ClaimPartialFile(file_, target, askAboutTaken, finalPath)) {
     case ClaimResult::FolderRefuses:
-      FailLocal();
+      FailOnFile();
       return false;
     case ClaimResult::NoName:  // every numbered name taken, or none given: this file, not the folder
       Fail(TaskEnding::Refused);

@@ -72,6 +72,8 @@ class DownloadTask::Transfer final {
   void RestartFromZero();
   void Fail(TaskEnding why);
   void FailLocal() { Fail(TaskEnding::Local); }
+  // Fails by the errno of the task file's last failed call.
+  void FailOnFile() { Fail(EndingOfFileError(file_.LastError())); }
   TaskEnding EndingOf(bool complete) const;
   bool Halted() const {
     return phase_ == Phase::Failed || phase_ == Phase::RestartPending || task_.stop_.Cancelled();

@@ -179,6 +179,18 @@ TEST(DownloadAnswerCheck, TheFirstAnswerNamesTheVersionKept) {
       {"weak ETag only", Partial(0, kTotal, "W/\"v1\""), "", "", ""},
       {"date only", Partial(0, kTotal, "", kDate), "", kDate, kDate},
       {"neither", Status(200), "", "", ""},
+      // A validator goes into a header line: one holding a control byte is none.
+      {"ETag with CR LF, clean date", Partial(0, kTotal, "\"v1\"\r\nX-Injected: 1", kDate), "", kDate, kDate},
+      {"ETag with DEL, no date",
+       Partial(0, kTotal,
+               "\"v\x7f"
+               "1\""),
+       "", "", ""},
+      {"ETag with a tab, no date", Partial(0, kTotal, "\"v\t1\""), "", "", ""},
+      {"ETag with NUL, no date", Partial(0, kTotal, std::string("\"v\0\"", 4)), "", "", ""},
+      {"date with LF", Partial(0, kTotal, "", std::string(kDate) + "\nX: 1"), "", "", ""},
+      {"weak ETag, date with ESC", Partial(0, kTotal, "W/\"v1\"", "\x1b" + std::string(kDate)), "", "", ""},
+      {"clean ETag, date with CR", Partial(0, kTotal, kEtag, std::string(kDate) + "\r"), kEtag, "", kEtag},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

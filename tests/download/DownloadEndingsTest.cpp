@@ -118,6 +118,7 @@ TEST(DownloadEndings, AStopIsStoppedAndANewTaskClearsTheKind) {
   ASSERT_TRUE(manager.AddDownload(slow.Url(), folder / "c.mp3"));
   for (int i = 0; i < 400 && manager.Query().state != DownloadState::Receiving; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(manager.Query().state, DownloadState::Receiving) << "the slow task never began receiving";
   ASSERT_TRUE(manager.StopDownload());
   const DownloadProgress stopped = test::WaitForEnd(manager);
   EXPECT_EQ(stopped.state, DownloadState::Failed);
