@@ -143,6 +143,8 @@ class DemoProgram:
         self.directory = os.path.join(folder, "program")
         os.makedirs(self.directory)
         shutil.copy2(os.environ["LUMIQ_PROGRAM"], self.directory)
+        # With the build tree's mark beside it, the copy saves beside itself as the demo does.
+        shutil.copy2(os.path.join(os.path.dirname(os.environ["LUMIQ_PROGRAM"]), "lumiq.build-tree"), self.directory)
         home = os.path.join(folder, "home")
         self.runtime = os.path.join(folder, "runtime")
         os.makedirs(home)
