@@ -39,12 +39,16 @@ int main(int argc, char* argv[]) {
   lumiq::MainWindow& window = program.Window();
   QSignalSpy gate(&window.Startup(), &lumiq::StartupSequence::gatePassed);
   program.Start();
+  // The commands wait for the version gate.
+  if (gate.isEmpty() && !gate.wait(30000)) {
+    std::fprintf(stderr, "the version gate did not let start-up go on within 30 s\n");
+    return 1;
+  }
   window.findChild<QLineEdit*>(QStringLiteral("编辑框1"))
       ->setText(lumiq::ToQString(site.SiteUrl() + "/l/s/bench"));
   QSignalSpy filled(&window, &lumiq::MainWindow::lessonListFilled);
   window.FetchLessonList();
   if (!filled.wait(30000) || window.LessonList()->RowCount() != lessons) return 1;
-  if (gate.isEmpty() && !gate.wait(30000)) return 1;
   QTest::qWait(300);  // the media panel's player settles in
 
   QSignalSpy finished(&window.Commands(), &lumiq::CourseCommands::downloadAllFinished);
