@@ -19,8 +19,8 @@ std::string GbkToUtf8(std::string_view gbk);
 
 // UTF-8 as it comes back from GBK: up to its first NUL, each malformed
 // sequence one U+FFFD, as Utf8ToGbk reads it. Every character survives the
-// way through GBK (but the language tags U+E0000-E007F, which GBK drops when
-// the text goes out), so this is GbkToUtf8(Utf8ToGbk(utf8)) without the detour.
+// way through GBK (GB18030's four-byte codes hold what GBK has not), so this
+// is GbkToUtf8(Utf8ToGbk(utf8)) without the detour.
 std::string CleanUtf8(std::string_view utf8);
 // True when CleanUtf8 gives the text back unchanged: no NUL, nothing malformed.
 bool IsCleanUtf8(std::string_view utf8);

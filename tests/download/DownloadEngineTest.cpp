@@ -11,6 +11,7 @@
 
 #include "download/DownloadEngine.h"
 #include "tests/download/EngineHarness.h"
+#include "tests/download/WaitForEnd.h"
 #include "tests/support/FileServer.h"
 #include "tests/support/FtpServer.h"
 #include "tests/support/TempDir.h"
@@ -202,7 +203,7 @@ TEST(DownloadEngine, StopAndDestroyEndPromptly) {
   EngineHarness harness;
   ASSERT_TRUE(harness.engine.AddTask(harness.DescribeWithLongTimeOuts(server.Url(), folder / "p.mp3")));
   ByteSet data;
-  while (harness.engine.GetLocalFilePath().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(test::WaitUntil([&] { return !harness.engine.GetLocalFilePath().empty(); }, "the task's file"));
   EXPECT_TRUE(harness.engine.StopTask(&data, 2));
   EXPECT_LT(harness.WaitForEnd(), 100000);
   EXPECT_FALSE(harness.engine.StopTask(&data, 2)) << "nothing left to stop";

@@ -26,8 +26,7 @@ constexpr DownloadTuning kQuick{1000, 20, 0};
 constexpr DownloadTuning kPatient{60000, 20, 0};
 
 void WaitForReceiving(DownloadManager& manager) {
-  while (manager.Query().state != DownloadState::Receiving)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  test::WaitUntil([&] { return manager.Query().state == DownloadState::Receiving; }, "the task to receive");
 }
 
 struct Harness {

@@ -143,8 +143,8 @@ TEST(DownloadManager, AFileThatAppearsMeanwhileIsNotReplaced) {
   FileServer slow(test::PatternContent(100000), {true, Misbehaviour::HoldMidBody, 50000});
   ManagerHarness harness(nullptr, kPatient);
   ASSERT_TRUE(harness.manager.AddDownload(slow.Url(), harness.folder / "late.mp3"));
-  while (harness.manager.Query().state != DownloadState::Receiving)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(test::WaitUntil([&] { return harness.manager.Query().state == DownloadState::Receiving; },
+                              "the task to receive"));
   test::WriteWholeFile(harness.folder / "late.mp3", "squatter");
   slow.Release();
   DownloadProgress progress = WaitForEnd(harness.manager);
