@@ -144,21 +144,8 @@ std::optional<std::string> TranscodeCharset(std::string_view bytes, std::string_
   Family from = Resolve(fromCharset).family;
   Family to = Resolve(toCharset).family;
   if (from != Family::Other && to != Family::Other) {
-    // Both ASCII-compatible: ASCII runs are copied whole, other characters one by one.
-    auto decodeChar = from == Family::Utf8 ? DecodeUtf8Char : DecodeGbkChar;
-    auto appendChar = to == Family::Utf8 ? AppendUtf8 : AppendGbk;
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 2);
-    for (std::size_t i = 0; i < bytes.size();) {
-      std::size_t asciiEnd = i;
-      while (asciiEnd < bytes.size() && static_cast<unsigned char>(bytes[asciiEnd]) < 0x80) ++asciiEnd;
-      out.append(bytes.substr(i, asciiEnd - i));
-      if (asciiEnd == bytes.size()) break;
-      char32_t c;
-      i = asciiEnd + decodeChar(bytes, asciiEnd, c);
-      appendChar(c, out);
-    }
-    return out;
+    return TranscodeAsciiCompatible(bytes, from == Family::Utf8 ? DecodeUtf8Char : DecodeGbkChar,
+                                    to == Family::Utf8 ? AppendUtf8 : AppendGbk);
   }
   std::optional<std::u32string> text = DecodeCharset(bytes, fromCharset);
   if (!text) return std::nullopt;

@@ -18,25 +18,6 @@ std::string Convert(std::string_view bytes, std::string_view from, std::string_v
 // Texts end at their first NUL.
 std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
-// Both sets are ASCII-compatible: ASCII runs are copied whole, other
-// characters decoded and written one by one. Called for every value a
-// document reads, so no character set is looked up by name here.
-template <typename DecodeChar, typename AppendChar>
-std::string Transcode(std::string_view bytes, DecodeChar decodeChar, AppendChar appendChar) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 2);
-  for (std::size_t i = 0; i < bytes.size();) {
-    std::size_t asciiEnd = i;
-    while (asciiEnd < bytes.size() && static_cast<unsigned char>(bytes[asciiEnd]) < 0x80) ++asciiEnd;
-    out.append(bytes.substr(i, asciiEnd - i));
-    if (asciiEnd == bytes.size()) break;
-    char32_t c;
-    i = asciiEnd + decodeChar(bytes, asciiEnd, c);
-    appendChar(c, out);
-  }
-  return out;
-}
-
 }  // namespace
 
 ByteSet CharsetConvert(const ByteSet& data, Text* fromCharset, Text* toCharset,
@@ -60,11 +41,17 @@ ByteSet CharsetConvert(const ByteSet& data, Text* fromCharset, Text* toCharset,
   return ByteSet(converted.begin() + static_cast<std::ptrdiff_t>(skip), converted.end());
 }
 
-Text Utf8ToGbk(std::string_view utf8) { return Transcode(UpToNul(utf8), DecodeUtf8Char, AppendGbk); }
+Text Utf8ToGbk(std::string_view utf8) {
+  return TranscodeAsciiCompatible(UpToNul(utf8), DecodeUtf8Char, AppendGbk);
+}
 
-std::string GbkToUtf8(std::string_view gbk) { return Transcode(UpToNul(gbk), DecodeGbkChar, AppendUtf8); }
+std::string GbkToUtf8(std::string_view gbk) {
+  return TranscodeAsciiCompatible(UpToNul(gbk), DecodeGbkChar, AppendUtf8);
+}
 
-std::string CleanUtf8(std::string_view utf8) { return Transcode(UpToNul(utf8), DecodeUtf8Char, AppendUtf8); }
+std::string CleanUtf8(std::string_view utf8) {
+  return TranscodeAsciiCompatible(UpToNul(utf8), DecodeUtf8Char, AppendUtf8);
+}
 
 bool IsCleanUtf8(std::string_view utf8) {
   constexpr std::uint64_t kLows = 0x0101010101010101u;
