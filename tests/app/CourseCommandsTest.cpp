@@ -187,7 +187,7 @@ class CourseCommandsTest : public QObject {
   // "全部下载" while "下载选中项" still downloads: it waits, then does every row.
   void downloadAllWaitsForTheSelectedDownload() {
     site_->AddCourse("c6", "课", {"a", "b", "c"}, 1 << 20);
-    site_->ThrottleMedia("/media/c6/1/v.f20.mp4", 1 << 20);
+    site_->ThrottleMedia("/media/c6/1/v.f20.mp4", 256 << 10);  // 4 s: polls see it under way
     QVERIFY(Fetch("c6"));
     List()->selectRow(0);
     Window().Form().downloadSelectedAction->trigger();
