@@ -93,6 +93,7 @@ int main(int argc, char* argv[]) {
   const std::string site = "https://127.0.0.1:" + std::to_string(options.port);
   httplib::SSLServer server(options.certificate.c_str(), options.key.c_str());
   if (!server.is_valid()) return 1;
+  server.set_tcp_nodelay(true);  // as a production server: no 40 ms wait on a delayed acknowledgement
   server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
     std::printf("%s %s %d\n", request.method.c_str(), request.path.c_str(), response.status);
     std::fflush(stdout);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/Cancellation.h"
+#include "net/TlsTrust.h"
 #include "text/Text.h"
 
 namespace lumiq {
@@ -53,7 +54,7 @@ class CurlEasy final {
  private:
   CURL* handle_ = nullptr;
   CURLM* multi_ = nullptr;
-  std::shared_ptr<const std::string> trustedPem_;
+  std::shared_ptr<const TrustedStore> trustedStore_;
 };
 
 struct TransferLimits {

@@ -11,12 +11,17 @@ typedef void CURL;
 
 namespace lumiq {
 
+// The certificates a TLS connection is checked against, read once per process.
+struct TrustedStore;
+
 // PEM text of CA certificates trusted besides the system's store, for every
 // handle configured after the call. Set once at start-up by main, or by a test.
 void TrustExtraCertificates(std::string pem);
 
-// Verifies peer and host, and adds the extra certificates to the handle's
-// store. The handle refers to the returned text: keep it as long as the handle.
-std::shared_ptr<const std::string> ApplyTlsTrust(CURL* handle);
+// Verifies peer and host against the program's store: the system's CA
+// certificates and the extra ones. The store is read from disk once, not on
+// every connection. The handle refers to the returned store: keep it as long
+// as the handle.
+std::shared_ptr<const TrustedStore> ApplyTlsTrust(CURL* handle);
 
 }  // namespace lumiq

@@ -6,6 +6,10 @@ namespace lumiq::test {
 
 TlsTestServer::TlsTestServer(LeafKind kind)
     : leaf_(MakeLeaf(kind)), server_(leaf_.certificate.get(), leaf_.key.get()) {
+  // Small answers leave at once, as a production server's do (nginx's
+  // tcp_nodelay): with Nagle's algorithm, an answer's second small TLS record
+  // waits for the client's delayed acknowledgement, some 40 ms.
+  server_.set_tcp_nodelay(true);
   port_ = server_.bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_.listen_after_bind(); });
   // stop() only takes effect on a running server, so wait until it runs.
