@@ -22,7 +22,11 @@ bool UsableAddress(const Text& address) {
 
 DownloadEngine::DownloadEngine() : share_(std::make_unique<CurlShare>()) {}
 
-DownloadEngine::~DownloadEngine() { DestroyDownloadObject(); }
+DownloadEngine::~DownloadEngine() {
+  DestroyDownloadObject();
+  // Destroyed from a task's own handler: its thread cannot be joined from itself.
+  if (worker_.joinable()) worker_.detach();
+}
 
 void DownloadEngine::SetNetworkOptions(int receiveBufferBytes, int retryWaitMs, int retryCount) {
   std::lock_guard guard(lock_);
@@ -35,14 +39,31 @@ bool DownloadEngine::AddTask(const TaskDescription& description) {
   TaskDescription forced = description;
   forced.kindFlags |= kDownloadKind;  // every task is a download
   task_ = std::make_shared<DownloadTask>(std::move(forced), options_, nextTaskId_++, share_->Get());
-  ++runningThreads_;
-  std::thread thread([this, task = task_] {
-    pthread_setname_np(pthread_self(), "lumiq-task");
-    RunTask(task);
-  });
-  taskThread_ = thread.get_id();
-  thread.detach();
+  pending_ = task_;
+  if (!worker_.joinable()) {
+    ++workersAlive_;
+    worker_ = std::thread([this] {
+      pthread_setname_np(pthread_self(), "lumiq-task");
+      RunTasks();
+    });
+    taskThread_ = worker_.get_id();
+  }
+  taskAdded_.notify_one();
   return true;
+}
+
+void DownloadEngine::RunTasks() {
+  std::unique_lock guard(lock_);
+  for (;;) {
+    taskAdded_.wait(guard, [&] { return pending_ || quitting_; });
+    if (!pending_) break;
+    std::shared_ptr<DownloadTask> task = std::move(pending_);
+    guard.unlock();
+    RunTask(std::move(task));
+    guard.lock();
+  }
+  --workersAlive_;
+  workerEnded_.notify_all();
 }
 
 void DownloadEngine::RunTask(std::shared_ptr<DownloadTask> task) {
@@ -55,10 +76,6 @@ void DownloadEngine::RunTask(std::shared_ptr<DownloadTask> task) {
   if (task->Description().eventHandler)
     task->Description().eventHandler(kTaskEnded, static_cast<int>(task->Ending()), reached,
                                      task->TotalLength(), task->Id());
-  task.reset();
-  std::lock_guard guard(lock_);
-  --runningThreads_;
-  threadEnded_.notify_all();
 }
 
 std::shared_ptr<DownloadTask> DownloadEngine::CurrentTask() {
@@ -106,9 +123,16 @@ void DownloadEngine::SetNewFileName(const Text& name) {
 void DownloadEngine::DestroyDownloadObject() {
   StopTask(nullptr, kStopWithTaskData);
   std::unique_lock guard(lock_);
-  // From a task's own handler its thread cannot be waited for; it ends by itself.
+  // From a task's own handler the thread cannot be waited for: it ends with the engine.
   if (std::this_thread::get_id() == taskThread_) return;
-  threadEnded_.wait(guard, [&] { return runningThreads_ == 0; });
+  quitting_ = true;
+  taskAdded_.notify_all();
+  // Another caller may hold the thread to join: the count tells when it has ended.
+  workerEnded_.wait(guard, [&] { return workersAlive_ == 0; });
+  std::thread worker = std::move(worker_);
+  quitting_ = false;  // a task added later gets a thread again
+  guard.unlock();
+  if (worker.joinable()) worker.join();
 }
 
 }  // namespace lumiq

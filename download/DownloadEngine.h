@@ -1,8 +1,9 @@
 #pragma once
-// The download engine's object: it holds at most one task, runs it on a
-// thread of its own and raises the task's events on that thread. The task is
-// detached before TaskEnded is raised, so the next task can be added the
-// moment the end is seen.
+// The download engine's object: it holds at most one task, runs its tasks one
+// after another on one thread of its own (made with the first task, kept until
+// the object is destroyed) and raises the task's events on that thread. The
+// task is detached before TaskEnded is raised, so the next task can be added
+// the moment the end is seen; it starts once that handler has returned.
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -38,11 +39,12 @@ class DownloadEngine final {
   void GetTaskData(ByteSet* taskData);
   Text GetLocalFilePath();
   void SetNewFileName(const Text& name);
-  // Stops a running task and waits for its thread.
+  // Stops a running task and waits for the engine's thread to end.
   void DestroyDownloadObject();
 
  private:
   std::shared_ptr<DownloadTask> CurrentTask();
+  void RunTasks();
   void RunTask(std::shared_ptr<DownloadTask> task);
 
   std::unique_ptr<CurlShare> share_;  // first in, last out: every task's handles use it
@@ -50,11 +52,16 @@ class DownloadEngine final {
   std::condition_variable taskDetached_;
   NetworkOptions options_;
   std::shared_ptr<DownloadTask> task_;
+  // The task added and not yet taken by the thread.
+  std::shared_ptr<DownloadTask> pending_;
+  std::condition_variable taskAdded_;
+  bool quitting_ = false;
+  std::condition_variable workerEnded_;
+  int workersAlive_ = 0;
+  // One thread for every task: a new thread per lesson would start wherever
+  // the scheduler puts it, often beside the server, and pay for its stack.
+  std::thread worker_;
   std::thread::id taskThread_;
-  // Task threads run detached: one may still be in its TaskEnded handler when
-  // the next task starts, and nobody may have to wait for it there.
-  std::condition_variable threadEnded_;
-  int runningThreads_ = 0;
   int nextTaskId_ = 1;
 };
 

@@ -1,12 +1,15 @@
 // The download engine against real local servers, with short time-outs and retry waits.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "download/DownloadEngine.h"
@@ -176,6 +179,53 @@ TEST(DownloadEngine, TheNextTaskReusesTheConnection) {
   }
   EXPECT_EQ(server.Requests().size(), 3u);
   EXPECT_EQ(server.ConnectionsAccepted(), 1);
+}
+
+// The names of the threads of this process now.
+std::multiset<std::string> ThreadNames() {
+  std::multiset<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    names.insert(name);
+  }
+  return names;
+}
+
+// Lessons follow each other on one thread, which ends with the object; the
+// object takes tasks again afterwards.
+TEST(DownloadEngine, TasksShareOneThreadThatEndsWhenTheObjectIsDestroyed) {
+  FileServer server(test::PatternContent(30000));
+  test::TempDir folder;
+  EngineHarness harness;
+  std::mutex lock;
+  std::set<pid_t> threads;  // kernel thread ids: a thread::id may be reused by the next thread
+  auto describe = [&](const std::string& name) {
+    TaskDescription description = harness.Describe(server.Url(), folder / name);
+    description.eventHandler = [&, record = description.eventHandler](
+                                   int code, int source, std::int64_t value, std::int64_t value2, int id) {
+      {
+        std::lock_guard guard(lock);
+        threads.insert(gettid());
+      }
+      return record(code, source, value, value2, id);
+    };
+    return description;
+  };
+  for (int round = 1; round <= 3; ++round) {
+    ASSERT_TRUE(harness.engine.AddTask(describe("t" + std::to_string(round))));
+    ASSERT_EQ(harness.WaitForEnd(round), 30000);
+  }
+  EXPECT_EQ(threads.size(), 1u);
+  EXPECT_EQ(ThreadNames().count("lumiq-task"), 1u);
+
+  harness.engine.DestroyDownloadObject();
+  // Joined; the kernel lists an exited thread for a moment longer.
+  EXPECT_TRUE(test::WaitUntil([] { return ThreadNames().count("lumiq-task") == 0; }, "the thread's end"));
+  ASSERT_TRUE(harness.engine.AddTask(describe("again")));
+  EXPECT_EQ(harness.WaitForEnd(4), 30000);
+  EXPECT_EQ(test::ReadWholeFile(folder / "again;"), server.Content());
 }
 
 TEST(DownloadEngine, StopFromTheTasksOwnThreadDoesNotWaitForItself) {
