@@ -22,11 +22,7 @@ bool UsableAddress(const Text& address) {
 
 DownloadEngine::DownloadEngine() : share_(std::make_unique<CurlShare>()) {}
 
-DownloadEngine::~DownloadEngine() {
-  DestroyDownloadObject();
-  // Destroyed from a task's own handler: its thread cannot be joined from itself.
-  if (worker_.joinable()) worker_.detach();
-}
+DownloadEngine::~DownloadEngine() { DestroyDownloadObject(); }
 
 void DownloadEngine::SetNetworkOptions(int receiveBufferBytes, int retryWaitMs, int retryCount) {
   std::lock_guard guard(lock_);
@@ -35,7 +31,8 @@ void DownloadEngine::SetNetworkOptions(int receiveBufferBytes, int retryWaitMs, 
 
 bool DownloadEngine::AddTask(const TaskDescription& description) {
   std::lock_guard guard(lock_);
-  if (task_ || !UsableAddress(description.url)) return false;
+  // While the object is being destroyed no task starts: it would outlive the wait.
+  if (task_ || destroying_ > 0 || !UsableAddress(description.url)) return false;
   TaskDescription forced = description;
   forced.kindFlags |= kDownloadKind;  // every task is a download
   task_ = std::make_shared<DownloadTask>(std::move(forced), options_, nextTaskId_++, share_->Get());
@@ -55,7 +52,7 @@ bool DownloadEngine::AddTask(const TaskDescription& description) {
 void DownloadEngine::RunTasks() {
   std::unique_lock guard(lock_);
   for (;;) {
-    taskAdded_.wait(guard, [&] { return pending_ || quitting_; });
+    taskAdded_.wait(guard, [&] { return pending_ || destroying_ > 0; });
     if (!pending_) break;
     std::shared_ptr<DownloadTask> task = std::move(pending_);
     guard.unlock();
@@ -125,14 +122,16 @@ void DownloadEngine::DestroyDownloadObject() {
   std::unique_lock guard(lock_);
   // From a task's own handler the thread cannot be waited for: it ends with the engine.
   if (std::this_thread::get_id() == taskThread_) return;
-  quitting_ = true;
+  ++destroying_;
   taskAdded_.notify_all();
   // Another caller may hold the thread to join: the count tells when it has ended.
   workerEnded_.wait(guard, [&] { return workersAlive_ == 0; });
   std::thread worker = std::move(worker_);
-  quitting_ = false;  // a task added later gets a thread again
+  taskThread_ = {};
   guard.unlock();
   if (worker.joinable()) worker.join();
+  guard.lock();
+  --destroying_;  // a task added later gets a thread again
 }
 
 }  // namespace lumiq

@@ -29,7 +29,8 @@ class DownloadEngine final {
   DownloadEngine& operator=(const DownloadEngine&) = delete;
 
   void SetNetworkOptions(int receiveBufferBytes, int retryWaitMs, int retryCount);
-  // False when a task is attached already or the address cannot be used.
+  // False when a task is attached already, the object is being destroyed or
+  // the address cannot be used.
   bool AddTask(const TaskDescription& description);
   // Stops the running task, waiting up to its stop wait (never from the task's
   // own thread); writes its data. False when no task was running.
@@ -39,7 +40,9 @@ class DownloadEngine final {
   void GetTaskData(ByteSet* taskData);
   Text GetLocalFilePath();
   void SetNewFileName(const Text& name);
-  // Stops a running task and waits for the engine's thread to end.
+  // Stops a running task and waits for the engine's thread to end. From a
+  // task's own handler it only stops the task; the object itself is never
+  // destroyed from there, as its thread goes on after the handler returns.
   void DestroyDownloadObject();
 
  private:
@@ -55,7 +58,7 @@ class DownloadEngine final {
   // The task added and not yet taken by the thread.
   std::shared_ptr<DownloadTask> pending_;
   std::condition_variable taskAdded_;
-  bool quitting_ = false;
+  int destroying_ = 0;  // DestroyDownloadObject calls under way
   std::condition_variable workerEnded_;
   int workersAlive_ = 0;
   // One thread for every task: a new thread per lesson would start wherever

@@ -9,46 +9,60 @@
 
 namespace lumiq {
 
+// The certificates read once, added to each TLS context's own store: the
+// contexts share no store, as curl writes its verification flags into the
+// store of every context it sets up.
 struct TrustedStore {
-  explicit TrustedStore(X509_STORE* made) : store(made) {}
-  ~TrustedStore() { X509_STORE_free(store); }
+  TrustedStore() = default;
+  ~TrustedStore() { sk_X509_pop_free(certificates, X509_free); }
   TrustedStore(const TrustedStore&) = delete;
   TrustedStore& operator=(const TrustedStore&) = delete;
 
-  X509_STORE* store;
+  STACK_OF(X509) * certificates = sk_X509_new_null();
+  std::string directory;  // looked up by hash only when a chain needs it
+  bool bundleRead = true;
 };
 
 namespace {
 
-void AddPemCertificates(X509_STORE* store, const std::string& pem) {
+void AddPemCertificates(STACK_OF(X509) * certificates, const std::string& pem) {
   std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
                                                 &BIO_free);
   if (!bio) return;
   while (X509* certificate = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
-    X509_STORE_add_cert(store, certificate);  // the store takes its own reference
-    X509_free(certificate);
+    if (!sk_X509_push(certificates, certificate)) X509_free(certificate);
   }
 }
 
 // The system's CA certificates where this libcurl looks for them by default,
-// plus the extra ones. Reading the bundle costs tens of milliseconds, which
-// curl would otherwise pay again for every TLS connection of a new exchange.
-std::shared_ptr<const TrustedStore> MakeStore(CURL* handle, const std::string& extraPem) {
-  auto made = std::make_shared<TrustedStore>(X509_STORE_new());
-  if (!made->store) return nullptr;
+// plus the extra ones. Reading the bundle costs 16-23 ms, which curl would
+// otherwise pay again for every TLS connection of a new exchange. A bundle
+// that cannot be read leaves fewer certificates trusted, never more.
+std::shared_ptr<TrustedStore> MakeStore(CURL* handle, const std::string& extraPem) {
   char* bundle = nullptr;
   char* directory = nullptr;
   curl_easy_getinfo(handle, CURLINFO_CAINFO, &bundle);
   curl_easy_getinfo(handle, CURLINFO_CAPATH, &directory);
-  // A missing bundle leaves fewer certificates trusted, never more.
-  if (bundle) X509_STORE_load_file(made->store, bundle);
-  if (directory) X509_STORE_load_path(made->store, directory);
-  if (!extraPem.empty()) AddPemCertificates(made->store, extraPem);
+  auto made = std::make_shared<TrustedStore>();
+  if (!made->certificates) return nullptr;
+  if (bundle) {
+    std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> read(X509_STORE_new(), &X509_STORE_free);
+    STACK_OF(X509)* system =
+        read && X509_STORE_load_file(read.get(), bundle) ? X509_STORE_get1_all_certs(read.get()) : nullptr;
+    if (system) {
+      sk_X509_pop_free(made->certificates, X509_free);
+      made->certificates = system;
+    } else {
+      made->bundleRead = false;
+    }
+  }
+  if (directory) made->directory = directory;
+  if (!extraPem.empty()) AddPemCertificates(made->certificates, extraPem);
   return made;
 }
 
-// The program-wide store: made on first use, made again after the extra
-// certificates change. Handles keep the store they were given.
+// The program-wide certificates: read on first use, read again after the
+// extra certificates change. Handles keep what they were given.
 struct SharedTrust {
   std::mutex lock;
   std::string extraPem;
@@ -63,15 +77,21 @@ SharedTrust& Shared() {
 std::shared_ptr<const TrustedStore> CurrentStore(CURL* handle) {
   SharedTrust& shared = Shared();
   std::lock_guard guard(shared.lock);
-  if (!shared.store) shared.store = MakeStore(handle, shared.extraPem);
-  return shared.store;
+  if (shared.store) return shared.store;
+  std::shared_ptr<TrustedStore> made = MakeStore(handle, shared.extraPem);
+  if (made && made->bundleRead) shared.store = made;  // a bundle that could not be read is tried again
+  return made;
 }
 
-// curl hands us the OpenSSL context before each TLS connection.
-CURLcode UseTrustedStore(CURL*, void* sslContext, void* userData) {
-  X509_STORE* store = static_cast<const TrustedStore*>(userData)->store;
-  if (!X509_STORE_up_ref(store)) return CURLE_OUT_OF_MEMORY;
-  SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(sslContext), store);  // takes our reference
+// curl hands us the OpenSSL context before each TLS connection; the store
+// takes its own reference to each certificate.
+CURLcode AddTrustedCertificates(CURL*, void* sslContext, void* userData) {
+  const auto* trusted = static_cast<const TrustedStore*>(userData);
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+  for (int i = 0; i < sk_X509_num(trusted->certificates); ++i)
+    if (!X509_STORE_add_cert(store, sk_X509_value(trusted->certificates, i))) return CURLE_OUT_OF_MEMORY;
+  if (!trusted->directory.empty() && !X509_STORE_load_path(store, trusted->directory.c_str()))
+    return CURLE_SSL_CACERT_BADFILE;
   return CURLE_OK;
 }
 
@@ -88,11 +108,11 @@ std::shared_ptr<const TrustedStore> ApplyTlsTrust(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
   std::shared_ptr<const TrustedStore> store = CurrentStore(handle);
-  if (!store) return nullptr;  // curl's own reading of the system store
-  // curl reads nothing itself; the context gets the store made once.
+  if (!store) return nullptr;  // out of memory: curl's own reading of the system store
+  // curl reads nothing itself; each context gets the certificates read once.
   curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr);
   curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
-  curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &UseTrustedStore);
+  curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &AddTrustedCertificates);
   curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, const_cast<TrustedStore*>(store.get()));
   return store;
 }

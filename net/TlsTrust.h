@@ -18,10 +18,9 @@ struct TrustedStore;
 // handle configured after the call. Set once at start-up by main, or by a test.
 void TrustExtraCertificates(std::string pem);
 
-// Verifies peer and host against the program's store: the system's CA
-// certificates and the extra ones. The store is read from disk once, not on
-// every connection. The handle refers to the returned store: keep it as long
-// as the handle.
+// Verifies peer and host against the system's CA certificates and the extra
+// ones, read from disk once and added to each connection's own store. The
+// handle refers to the returned certificates: keep them as long as the handle.
 std::shared_ptr<const TrustedStore> ApplyTlsTrust(CURL* handle);
 
 }  // namespace lumiq

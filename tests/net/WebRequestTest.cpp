@@ -246,6 +246,16 @@ TEST(WebRequest, VerifiesCertificates) {
     });
     EXPECT_EQ(Body(WebRequest({server.Url("/s")})), c.accepted ? "secret" : "") << static_cast<int>(c.kind);
   }
+  // The certificates are read once per process: a change of the extra ones still counts from the next
+  // exchange.
+  test::TlsTestServer server(test::LeafKind::Valid);
+  server.Routes().Get("/s", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("secret", "text/plain");
+  });
+  TrustExtraCertificates({});
+  EXPECT_EQ(Body(WebRequest({server.Url("/s")})), "") << "the test CA is no longer trusted";
+  TrustExtraCertificates(test::TestCa().CertificatePem());
+  EXPECT_EQ(Body(WebRequest({server.Url("/s")})), "secret");
 }
 
 TEST(WebRequest, ProxyCredentialsReachTheProxyOnly) {
