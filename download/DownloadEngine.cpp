@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "download/DownloadTask.h"
 #include "download/TaskData.h"
@@ -33,18 +34,23 @@ bool DownloadEngine::AddTask(const TaskDescription& description) {
   std::lock_guard guard(lock_);
   // While the object is being destroyed no task starts: it would outlive the wait.
   if (task_ || destroying_ > 0 || !UsableAddress(description.url)) return false;
+  if (!worker_.joinable()) {
+    // The thread waits for the lock held here before it looks for a task.
+    try {
+      worker_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "lumiq-task");
+        RunTasks();
+      });
+    } catch (const std::system_error&) {
+      return false;  // no thread to be had: the task is refused and nothing changes
+    }
+    ++workersAlive_;
+    taskThread_ = worker_.get_id();
+  }
   TaskDescription forced = description;
   forced.kindFlags |= kDownloadKind;  // every task is a download
   task_ = std::make_shared<DownloadTask>(std::move(forced), options_, nextTaskId_++, share_->Get());
   pending_ = task_;
-  if (!worker_.joinable()) {
-    ++workersAlive_;
-    worker_ = std::thread([this] {
-      pthread_setname_np(pthread_self(), "lumiq-task");
-      RunTasks();
-    });
-    taskThread_ = worker_.get_id();
-  }
   taskAdded_.notify_one();
   return true;
 }
@@ -118,12 +124,19 @@ void DownloadEngine::SetNewFileName(const Text& name) {
 }
 
 void DownloadEngine::DestroyDownloadObject() {
-  StopTask(nullptr, kStopWithTaskData);
   std::unique_lock guard(lock_);
   // From a task's own handler the thread cannot be waited for: it ends with the engine.
-  if (std::this_thread::get_id() == taskThread_) return;
+  if (std::this_thread::get_id() == taskThread_) {
+    guard.unlock();
+    StopTask(nullptr, kStopWithTaskData);
+    return;
+  }
+  // Counted before the stop: no task added from now on can outlast it.
   ++destroying_;
   taskAdded_.notify_all();
+  guard.unlock();
+  StopTask(nullptr, kStopWithTaskData);
+  guard.lock();
   // Another caller may hold the thread to join: the count tells when it has ended.
   workerEnded_.wait(guard, [&] { return workersAlive_ == 0; });
   std::thread worker = std::move(worker_);

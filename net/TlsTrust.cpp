@@ -1,10 +1,12 @@
 #include "net/TlsTrust.h"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <chrono>
 #include <mutex>
 
 namespace lumiq {
@@ -58,16 +60,22 @@ std::shared_ptr<TrustedStore> MakeStore(CURL* handle, const std::string& extraPe
   }
   if (directory) made->directory = directory;
   if (!extraPem.empty()) AddPemCertificates(made->certificates, extraPem);
+  ERR_clear_error();  // the end of the PEM text, a missing bundle: nothing for the next caller of OpenSSL
   return made;
 }
 
 // The program-wide certificates: read on first use, read again after the
-// extra certificates change. Handles keep what they were given.
+// extra certificates change and once a day (as curl keeps its own cache), so
+// a system update reaches a program left running. Handles keep what they were
+// given.
 struct SharedTrust {
   std::mutex lock;
   std::string extraPem;
   std::shared_ptr<const TrustedStore> store;
+  std::chrono::steady_clock::time_point readAt;
 };
+
+constexpr auto kReadAgainAfter = std::chrono::hours(24);
 
 SharedTrust& Shared() {
   static SharedTrust shared;
@@ -77,9 +85,15 @@ SharedTrust& Shared() {
 std::shared_ptr<const TrustedStore> CurrentStore(CURL* handle) {
   SharedTrust& shared = Shared();
   std::lock_guard guard(shared.lock);
-  if (shared.store) return shared.store;
+  const auto now = std::chrono::steady_clock::now();
+  if (shared.store && now - shared.readAt < kReadAgainAfter) return shared.store;
+  shared.store.reset();
   std::shared_ptr<TrustedStore> made = MakeStore(handle, shared.extraPem);
-  if (made && made->bundleRead) shared.store = made;  // a bundle that could not be read is tried again
+  // A bundle that could not be read is tried again by the next handle.
+  if (made && made->bundleRead) {
+    shared.store = made;
+    shared.readAt = now;
+  }
   return made;
 }
 
@@ -112,6 +126,10 @@ std::shared_ptr<const TrustedStore> ApplyTlsTrust(CURL* handle) {
   // curl reads nothing itself; each context gets the certificates read once.
   curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr);
   curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+  // Nor does it keep a multi handle's first store for later connections in
+  // place of what the callback adds: a change of the extra certificates
+  // counts from the next connection.
+  curl_easy_setopt(handle, CURLOPT_CA_CACHE_TIMEOUT, 0L);
   curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &AddTrustedCertificates);
   curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, const_cast<TrustedStore*>(store.get()));
   return store;

@@ -258,6 +258,25 @@ TEST(WebRequest, VerifiesCertificates) {
   EXPECT_EQ(Body(WebRequest({server.Url("/s")})), "secret");
 }
 
+// A request object keeps its handle between exchanges; each new TLS
+// connection is still checked against the certificates as they are then.
+TEST(WebRequest, AKeptRequestObjectChecksEachNewConnectionAnew) {
+  test::TlsTestServer server(test::LeafKind::Valid, test::SessionResumption::Off);
+  server.Routes().Get("/s", [](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Connection", "close");  // the next exchange makes a new connection
+    response.set_content("secret", "text/plain");
+  });
+  std::unique_ptr<RequestObject> object = CreateRequestObject();
+  ASSERT_TRUE(object);
+  WebRequestParams params{server.Url("/s")};
+  params.requestObject = object.get();
+  EXPECT_EQ(Body(WebRequest(params)), "secret");
+  TrustExtraCertificates({});
+  EXPECT_EQ(Body(WebRequest(params)), "") << "the test CA is no longer trusted";
+  TrustExtraCertificates(test::TestCa().CertificatePem());
+  EXPECT_EQ(Body(WebRequest(params)), "secret");
+}
+
 TEST(WebRequest, ProxyCredentialsReachTheProxyOnly) {
   test::TinyProxy proxy("user", "password");
   ASSERT_TRUE(proxy.Running());

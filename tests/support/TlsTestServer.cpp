@@ -1,11 +1,17 @@
 #include "tests/support/TlsTestServer.h"
 
+#include <openssl/ssl.h>
+
 #include <chrono>
 
 namespace lumiq::test {
 
-TlsTestServer::TlsTestServer(LeafKind kind)
+TlsTestServer::TlsTestServer(LeafKind kind, SessionResumption resumption)
     : leaf_(MakeLeaf(kind)), server_(leaf_.certificate.get(), leaf_.key.get()) {
+  if (resumption == SessionResumption::Off) {
+    SSL_CTX_set_options(server_.ssl_context(), SSL_OP_NO_TICKET);
+    SSL_CTX_set_session_cache_mode(server_.ssl_context(), SSL_SESS_CACHE_OFF);
+  }
   // Small answers leave at once, as a production server's do (nginx's
   // tcp_nodelay): with Nagle's algorithm, an answer's second small TLS record
   // waits for the client's delayed acknowledgement, some 40 ms.

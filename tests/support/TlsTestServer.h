@@ -10,9 +10,14 @@
 
 namespace lumiq::test {
 
+// Off: every connection makes a full handshake, whose certificate check the
+// client does anew.
+enum class SessionResumption { On, Off };
+
 class TlsTestServer final {
  public:
-  explicit TlsTestServer(LeafKind kind = LeafKind::Valid);
+  explicit TlsTestServer(LeafKind kind = LeafKind::Valid,
+                         SessionResumption resumption = SessionResumption::On);
   ~TlsTestServer();
   TlsTestServer(const TlsTestServer&) = delete;
   TlsTestServer& operator=(const TlsTestServer&) = delete;
