@@ -122,7 +122,7 @@ void CurlEasy::ResetOptions() {
   curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
   // An abandoned name lookup is not waited for when the handle goes.
   curl_easy_setopt(handle_, CURLOPT_QUICK_EXIT, 1L);
-  trustedStore_ = ApplyTlsTrust(handle_);
+  ApplyTlsTrust(handle_);
 }
 
 TransferResult PerformTransfer(CurlEasy& easy, const TransferLimits& limits, Cancellation* cancel) {

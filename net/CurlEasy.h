@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "net/Cancellation.h"
-#include "net/TlsTrust.h"
 #include "text/Text.h"
 
 namespace lumiq {
@@ -54,7 +53,6 @@ class CurlEasy final {
  private:
   CURL* handle_ = nullptr;
   CURLM* multi_ = nullptr;
-  std::shared_ptr<const TrustedStore> trustedStore_;
 };
 
 struct TransferLimits {

@@ -7,9 +7,13 @@
 #include <openssl/x509.h>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 
 namespace lumiq {
+namespace {
+
+using CertificateList = STACK_OF(X509);
 
 // The certificates read once, added to each TLS context's own store: the
 // contexts share no store, as curl writes its verification flags into the
@@ -20,14 +24,12 @@ struct TrustedStore {
   TrustedStore(const TrustedStore&) = delete;
   TrustedStore& operator=(const TrustedStore&) = delete;
 
-  STACK_OF(X509) * certificates = sk_X509_new_null();
+  CertificateList* certificates = sk_X509_new_null();
   std::string directory;  // looked up by hash only when a chain needs it
   bool bundleRead = true;
 };
 
-namespace {
-
-void AddPemCertificates(STACK_OF(X509) * certificates, const std::string& pem) {
+void AddPemCertificates(CertificateList* certificates, const std::string& pem) {
   std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
                                                 &BIO_free);
   if (!bio) return;
@@ -40,16 +42,19 @@ void AddPemCertificates(STACK_OF(X509) * certificates, const std::string& pem) {
 // plus the extra ones. Reading the bundle costs 16-23 ms, which curl would
 // otherwise pay again for every TLS connection of a new exchange. A bundle
 // that cannot be read leaves fewer certificates trusted, never more.
-std::shared_ptr<TrustedStore> MakeStore(CURL* handle, const std::string& extraPem) {
+std::shared_ptr<TrustedStore> MakeStore(const std::string& extraPem) {
+  // A handle of ours has these set to none: a new one tells curl's defaults.
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> fresh(curl_easy_init(), &curl_easy_cleanup);
+  if (!fresh) return nullptr;
   char* bundle = nullptr;
   char* directory = nullptr;
-  curl_easy_getinfo(handle, CURLINFO_CAINFO, &bundle);
-  curl_easy_getinfo(handle, CURLINFO_CAPATH, &directory);
+  curl_easy_getinfo(fresh.get(), CURLINFO_CAINFO, &bundle);
+  curl_easy_getinfo(fresh.get(), CURLINFO_CAPATH, &directory);
   auto made = std::make_shared<TrustedStore>();
   if (!made->certificates) return nullptr;
   if (bundle) {
     std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> read(X509_STORE_new(), &X509_STORE_free);
-    STACK_OF(X509)* system =
+    CertificateList* system =
         read && X509_STORE_load_file(read.get(), bundle) ? X509_STORE_get1_all_certs(read.get()) : nullptr;
     if (system) {
       sk_X509_pop_free(made->certificates, X509_free);
@@ -66,8 +71,7 @@ std::shared_ptr<TrustedStore> MakeStore(CURL* handle, const std::string& extraPe
 
 // The program-wide certificates: read on first use, read again after the
 // extra certificates change and once a day (as curl keeps its own cache), so
-// a system update reaches a program left running. Handles keep what they were
-// given.
+// a system update reaches a program left running.
 struct SharedTrust {
   std::mutex lock;
   std::string extraPem;
@@ -82,14 +86,14 @@ SharedTrust& Shared() {
   return shared;
 }
 
-std::shared_ptr<const TrustedStore> CurrentStore(CURL* handle) {
+std::shared_ptr<const TrustedStore> CurrentStore() {
   SharedTrust& shared = Shared();
   std::lock_guard guard(shared.lock);
   const auto now = std::chrono::steady_clock::now();
   if (shared.store && now - shared.readAt < kReadAgainAfter) return shared.store;
   shared.store.reset();
-  std::shared_ptr<TrustedStore> made = MakeStore(handle, shared.extraPem);
-  // A bundle that could not be read is tried again by the next handle.
+  std::shared_ptr<TrustedStore> made = MakeStore(shared.extraPem);
+  // A bundle that could not be read is tried again at the next connection.
   if (made && made->bundleRead) {
     shared.store = made;
     shared.readAt = now;
@@ -97,10 +101,12 @@ std::shared_ptr<const TrustedStore> CurrentStore(CURL* handle) {
   return made;
 }
 
-// curl hands us the OpenSSL context before each TLS connection; the store
-// takes its own reference to each certificate.
-CURLcode AddTrustedCertificates(CURL*, void* sslContext, void* userData) {
-  const auto* trusted = static_cast<const TrustedStore*>(userData);
+// curl hands us the OpenSSL context before each TLS connection. The
+// certificates are read at the first one, so a program that never speaks TLS
+// never reads them; the store takes its own reference to each certificate.
+CURLcode AddTrustedCertificates(CURL*, void* sslContext, void*) {
+  std::shared_ptr<const TrustedStore> trusted = CurrentStore();
+  if (!trusted) return CURLE_OUT_OF_MEMORY;
   X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
   for (int i = 0; i < sk_X509_num(trusted->certificates); ++i)
     if (!X509_STORE_add_cert(store, sk_X509_value(trusted->certificates, i))) return CURLE_OUT_OF_MEMORY;
@@ -118,11 +124,14 @@ void TrustExtraCertificates(std::string pem) {
   shared.store.reset();
 }
 
-std::shared_ptr<const TrustedStore> ApplyTlsTrust(CURL* handle) {
+int TrustedCertificateCount() {
+  std::shared_ptr<const TrustedStore> trusted = CurrentStore();
+  return trusted ? sk_X509_num(trusted->certificates) : 0;
+}
+
+void ApplyTlsTrust(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  std::shared_ptr<const TrustedStore> store = CurrentStore(handle);
-  if (!store) return nullptr;  // out of memory: curl's own reading of the system store
   // curl reads nothing itself; each context gets the certificates read once.
   curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr);
   curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
@@ -131,8 +140,6 @@ std::shared_ptr<const TrustedStore> ApplyTlsTrust(CURL* handle) {
   // counts from the next connection.
   curl_easy_setopt(handle, CURLOPT_CA_CACHE_TIMEOUT, 0L);
   curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &AddTrustedCertificates);
-  curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, const_cast<TrustedStore*>(store.get()));
-  return store;
 }
 
 }  // namespace lumiq

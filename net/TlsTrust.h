@@ -2,7 +2,6 @@
 // Which certificates the HTTP clients trust: the system's store, plus the CA
 // certificates compiled into the program (or handed over by a test). Nothing
 // is ever trusted through the environment.
-#include <memory>
 #include <string>
 
 // A curl easy handle, declared as <curl/curl.h> does, so that this header
@@ -11,16 +10,17 @@ typedef void CURL;
 
 namespace lumiq {
 
-// The certificates a TLS connection is checked against, read once per process.
-struct TrustedStore;
-
 // PEM text of CA certificates trusted besides the system's store, for every
-// handle configured after the call. Set once at start-up by main, or by a test.
+// TLS connection made after the call. Set once at start-up by main, or by a test.
 void TrustExtraCertificates(std::string pem);
 
 // Verifies peer and host against the system's CA certificates and the extra
-// ones, read from disk once and added to each connection's own store. The
-// handle refers to the returned certificates: keep them as long as the handle.
-std::shared_ptr<const TrustedStore> ApplyTlsTrust(CURL* handle);
+// ones as they are when a TLS connection is made: read from disk at the first
+// one, not again for every exchange, and added to each connection's own store.
+void ApplyTlsTrust(CURL* handle);
+
+// How many CA certificates a TLS connection made now is checked against (the
+// certificate directory's, looked up by hash, not counted).
+int TrustedCertificateCount();
 
 }  // namespace lumiq

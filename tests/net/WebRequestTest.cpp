@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <future>
+#include <string>
 #include <thread>
 
+#include "net/TlsTrust.h"
 #include "net/WebRequest.h"
 #include "tests/net/HttpTestEnvironment.h"
 #include "tests/net/HttpTestHelpers.h"
@@ -256,6 +259,21 @@ TEST(WebRequest, VerifiesCertificates) {
   EXPECT_EQ(Body(WebRequest({server.Url("/s")})), "") << "the test CA is no longer trusted";
   TrustExtraCertificates(test::TestCa().CertificatePem());
   EXPECT_EQ(Body(WebRequest({server.Url("/s")})), "secret");
+}
+
+// The system's CA certificates are trusted (where Debian's libcurl looks for
+// them), and the extra ones besides.
+TEST(TlsTrust, TheSystemBundleAndTheExtraCertificates) {
+  const char* bundle = "/etc/ssl/certs/ca-certificates.crt";
+  std::ifstream file(bundle);
+  ASSERT_TRUE(file) << bundle << " (package ca-certificates)";
+  int inBundle = 0;
+  for (std::string line; std::getline(file, line);) inBundle += line == "-----BEGIN CERTIFICATE-----";
+  ASSERT_GT(inBundle, 0);
+  TrustExtraCertificates({});
+  EXPECT_EQ(TrustedCertificateCount(), inBundle);
+  TrustExtraCertificates(test::TestCa().CertificatePem());
+  EXPECT_EQ(TrustedCertificateCount(), inBundle + 1);
 }
 
 // A request object keeps its handle between exchanges; each new TLS
