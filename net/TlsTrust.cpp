@@ -43,9 +43,11 @@ void AddPemCertificates(CertificateList* certificates, const std::string& pem) {
 // otherwise pay again for every TLS connection of a new exchange. A bundle
 // that cannot be read leaves fewer certificates trusted, never more.
 std::shared_ptr<TrustedStore> MakeStore(const std::string& extraPem) {
-  // A handle of ours has these set to none: a new one tells curl's defaults.
+  // libcurl's built-in places, asked of a handle of their own (no signal
+  // handling: its clean-up must not touch the process's SIGPIPE).
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> fresh(curl_easy_init(), &curl_easy_cleanup);
   if (!fresh) return nullptr;
+  curl_easy_setopt(fresh.get(), CURLOPT_NOSIGNAL, 1L);
   char* bundle = nullptr;
   char* directory = nullptr;
   curl_easy_getinfo(fresh.get(), CURLINFO_CAINFO, &bundle);
@@ -108,11 +110,14 @@ CURLcode AddTrustedCertificates(CURL*, void* sslContext, void*) {
   std::shared_ptr<const TrustedStore> trusted = CurrentStore();
   if (!trusted) return CURLE_OUT_OF_MEMORY;
   X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-  for (int i = 0; i < sk_X509_num(trusted->certificates); ++i)
-    if (!X509_STORE_add_cert(store, sk_X509_value(trusted->certificates, i))) return CURLE_OUT_OF_MEMORY;
-  if (!trusted->directory.empty() && !X509_STORE_load_path(store, trusted->directory.c_str()))
-    return CURLE_SSL_CACERT_BADFILE;
-  return CURLE_OK;
+  bool added = true;
+  for (int i = 0; added && i < sk_X509_num(trusted->certificates); ++i)
+    added = X509_STORE_add_cert(store, sk_X509_value(trusted->certificates, i)) == 1;
+  if (added && !trusted->directory.empty())
+    added = X509_STORE_load_path(store, trusted->directory.c_str()) == 1;
+  if (added) return CURLE_OK;
+  ERR_clear_error();  // out of memory: the connection fails, the thread's next OpenSSL call starts clean
+  return CURLE_OUT_OF_MEMORY;
 }
 
 }  // namespace

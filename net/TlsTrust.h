@@ -17,6 +17,8 @@ void TrustExtraCertificates(std::string pem);
 // Verifies peer and host against the system's CA certificates and the extra
 // ones as they are when a TLS connection is made: read from disk at the first
 // one, not again for every exchange, and added to each connection's own store.
+// A connection that resumes an earlier TLS session is not checked again: the
+// session carries the check it passed.
 void ApplyTlsTrust(CURL* handle);
 
 // How many CA certificates a TLS connection made now is checked against (the

@@ -277,7 +277,8 @@ TEST(TlsTrust, TheSystemBundleAndTheExtraCertificates) {
 }
 
 // A request object keeps its handle between exchanges; each new TLS
-// connection is still checked against the certificates as they are then.
+// connection is still checked against the certificates as they are then. The
+// server resumes no session: a resumed one carries the check it passed.
 TEST(WebRequest, AKeptRequestObjectChecksEachNewConnectionAnew) {
   test::TlsTestServer server(test::LeafKind::Valid, test::SessionResumption::Off);
   server.Routes().Get("/s", [](const httplib::Request&, httplib::Response& response) {
