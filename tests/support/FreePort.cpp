@@ -10,16 +10,24 @@
 
 namespace lumiq::test {
 
-int FreePort() {
-  int probe = socket(AF_INET, SOCK_STREAM, 0);
+int BindLoopback(int* port) {
+  int bound = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int yes = 1;
+  setsockopt(bound, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  bind(bound, reinterpret_cast<sockaddr*>(&address), sizeof address);
   socklen_t size = sizeof address;
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-  close(probe);
-  return ntohs(address.sin_port);
+  getsockname(bound, reinterpret_cast<sockaddr*>(&address), &size);
+  *port = ntohs(address.sin_port);
+  return bound;
+}
+
+int FreePort() {
+  int port = 0;
+  close(BindLoopback(&port));
+  return port;
 }
 
 bool WaitForPort(int port) {

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "tests/support/FreePort.h"
+
 namespace lumiq::test {
 namespace {
 
@@ -36,16 +38,7 @@ bool WriteAll(int fd, const char* data, std::size_t length) {
 
 OutageGate::OutageGate(int serverPort, Outage shape, std::size_t answerBytes)
     : serverPort_(serverPort), shape_(shape), answerBytes_(answerBytes) {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int yes = 1;
-  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
+  listener_ = BindLoopback(&port_);
   // Bound but not listening, the port is kept and every connection refused.
   if (shape_ != Outage::Refused) listen(listener_, 16);
   acceptor_ = std::thread([this] { AcceptLoop(); });
